@@ -120,3 +120,11 @@ bool padGetState(unsigned pad, PadState& out) {
 }
 
 } // namespace Quenda::platform
+
+#include <ctime>
+
+namespace Quenda::platform {
+static long long fixedTime = -1;
+long long secondsNow() { return fixedTime >= 0 ? fixedTime : static_cast<long long>(std::time(nullptr)); }
+void setFixedTime(long long seconds) { fixedTime = seconds; }
+} // namespace Quenda::platform

@@ -67,3 +67,9 @@ int16_t axisToThumb(float value, bool invert);
 uint8_t axisToTrigger(float value);
 
 } // namespace Quenda::platform
+
+namespace Quenda::platform {
+// Seconds since the epoch (the C library's time), unless a fixed value was set for replays.
+long long secondsNow();
+void setFixedTime(long long seconds); // a negative value clears it
+} // namespace Quenda::platform

@@ -1,0 +1,4 @@
+// The game's process entry.
+#include "QuendaFramework/WindowsRoot.h"
+
+int main() { return Quenda::runMain(); }
