@@ -35,8 +35,8 @@ RecipeLine tokenize(const std::string& file, int number, const std::string& text
             else word += ch;
         } else if (ch == '"') {
             inQuotes = quoted = true;
-        } else if (ch == '#') {
-            break;
+        } else if (ch == '#' && word.empty() && !quoted) {
+            break; // a comment starts a word; inside one (f#4) it is a sharp
         } else if (ch == ' ' || ch == '\t' || ch == '\r') {
             if (!word.empty() || quoted) words.push_back(word);
             word.clear();
@@ -219,6 +219,9 @@ std::vector<Effect> parseEffects(const RecipeLine& line) {
             if (fx.a <= 0) line.fail("drive must be above 0");
         } else if (key == "gain") {
             fx.kind = EffectKind::Gain, fx.a = line.number(value, key);
+        } else if (key == "reverse") {
+            if (value != "on") line.fail("write reverse=on");
+            fx.kind = EffectKind::Reverse;
         } else {
             line.fail("unknown effect '" + key + "'");
         }

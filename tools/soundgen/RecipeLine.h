@@ -1,5 +1,5 @@
 // The line syntax shared by effect recipes and songs: "directive arg arg key=value ...",
-// "#" starts a comment, values may be double-quoted. Also the parsers of voice and effect
+// a word starting with "#" begins a comment, values may be double-quoted. Also the parsers of voice and effect
 // keys, which both formats use. Every error names the file and line it came from.
 #pragma once
 

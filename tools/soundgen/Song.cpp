@@ -1,6 +1,7 @@
 // Parsing and rendering of songs.
 #include "Song.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -17,18 +18,28 @@ struct NoteEvent {
 struct Track {
     std::string instrument;
     std::vector<NoteEvent> notes;
+    int steps = 0; // a track shorter than its pattern repeats to fill it
+    const RecipeLine* line = nullptr;
 };
 
 struct Pattern {
-    int steps = -1;
+    int steps = 0; // the longest track
     std::vector<Track> tracks;
+};
+
+// Plays `p` from step `offset` for `steps` steps, repeating it as needed.
+struct Placement {
+    const Pattern* pattern;
+    long offset;
+    int steps;
 };
 
 double noteFrequency(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-Track parseTrack(const RecipeLine& line, const Voice& instrument, int& steps) {
+Track parseTrack(const RecipeLine& line, const Voice& instrument) {
     Track track;
     track.instrument = line.directive;
+    track.line = &line;
     int step = 0;
     bool canHold = false;
     if (!line.keys.empty()) line.fail("pattern lines hold notes, not key=value pairs");
@@ -62,9 +73,8 @@ Track parseTrack(const RecipeLine& line, const Voice& instrument, int& steps) {
         }
         ++step;
     }
-    if (steps >= 0 && step != steps)
-        line.fail("line has " + std::to_string(step) + " steps, the pattern's first line " + std::to_string(steps));
-    steps = step;
+    if (step == 0) line.fail("no steps on the line");
+    track.steps = step;
     return track;
 }
 
@@ -83,13 +93,13 @@ int noteNumber(const std::string& name) {
 
 RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
     RenderedSound sound;
-    sound.quality = 0.0;
+    sound.quality = 0.2;
     double bpm = 120, peak = 0.9;
     int beat = 4;
     std::uint32_t seed = 1;
     std::map<std::string, Voice> instruments;
     std::map<std::string, Pattern> patterns;
-    std::vector<std::string> order;
+    std::vector<std::vector<std::string>> order; // each entry: patterns played together
     std::vector<Effect> chain, twinChain;
     bool hasTwin = false;
     Pattern* current = nullptr;
@@ -139,16 +149,26 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
             current = &patterns[line.args[0]];
         } else if (d == "order") {
             if (line.args.empty()) line.fail("order names the patterns to play");
-            for (const std::string& name : line.args) {
-                if (!patterns.count(name)) line.fail("unknown pattern '" + name + "'");
-                if (patterns[name].steps <= 0) line.fail("pattern '" + name + "' has no notes");
-                order.push_back(name);
+            for (const std::string& entry : line.args) {
+                std::vector<std::string> together;
+                std::size_t from = 0;
+                while (from <= entry.size()) {
+                    std::size_t plus = entry.find('+', from);
+                    if (plus == std::string::npos) plus = entry.size();
+                    const std::string name = entry.substr(from, plus - from);
+                    if (!patterns.count(name)) line.fail("unknown pattern '" + name + "'");
+                    if (patterns[name].tracks.empty()) line.fail("pattern '" + name + "' has no notes");
+                    together.push_back(name);
+                    from = plus + 1;
+                }
+                order.push_back(together);
             }
             orderLine = &line;
             current = nullptr;
         } else if (instruments.count(d)) {
             if (!current) line.fail("notes for '" + d + "' outside a pattern");
-            current->tracks.push_back(parseTrack(line, instruments[d], current->steps));
+            current->tracks.push_back(parseTrack(line, instruments[d]));
+            current->steps = std::max(current->steps, current->tracks.back().steps);
         } else {
             line.fail("unknown directive or instrument '" + d + "'");
         }
@@ -158,27 +178,44 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
     if (!orderLine) throw RecipeError(file, last, "no order line");
     if (twin && !hasTwin) throw RecipeError(file, last, "no twin line: this song has no twin");
 
-    const auto stepSamples = static_cast<long>(std::lround(sampleRate * 60.0 / bpm / beat));
+    // Short tracks repeat within their pattern; patterns played together repeat within the longest.
+    for (const auto& [name, p] : patterns)
+        for (const Track& track : p.tracks)
+            if (p.steps % track.steps != 0)
+                track.line->fail("line has " + std::to_string(track.steps) + " steps, which does not divide its pattern's " +
+                                 std::to_string(p.steps));
+    std::vector<Placement> placements;
     long totalSteps = 0;
-    for (const std::string& name : order) totalSteps += patterns[name].steps;
+    for (const auto& together : order) {
+        int longest = 0;
+        for (const std::string& name : together) longest = std::max(longest, patterns[name].steps);
+        for (const std::string& name : together) {
+            if (longest % patterns[name].steps != 0)
+                orderLine->fail("pattern '" + name + "' (" + std::to_string(patterns[name].steps) +
+                                " steps) does not divide the " + std::to_string(longest) + " steps it plays with");
+            placements.push_back({&patterns[name], totalSteps, longest});
+        }
+        totalSteps += longest;
+    }
+
+    const auto stepSamples = static_cast<long>(std::lround(sampleRate * 60.0 / bpm / beat));
     const double seconds = static_cast<double>(totalSteps * stepSamples) / sampleRate;
     if (seconds > 120) orderLine->fail("the song lasts " + std::to_string(seconds) + " s; at most 120 s");
 
     std::vector<float> buf(static_cast<std::size_t>(totalSteps * stepSamples), 0.0f);
-    long offset = 0;
     std::uint32_t eventSeed = seed * 2654435761u;
-    for (const std::string& name : order) {
-        const Pattern& p = patterns[name];
-        for (const Track& track : p.tracks) {
+    for (const Placement& place : placements) {
+        for (const Track& track : place.pattern->tracks) {
             const Voice& v = instruments[track.instrument];
-            for (const NoteEvent& ev : track.notes) {
-                const long start = (offset + ev.step) * stepSamples;
-                const double gate = static_cast<double>(ev.steps * stepSamples) / sampleRate;
-                if (ev.freqs.empty()) renderVoice(v, 0, gate, buf, start, true, ++eventSeed);
-                for (double f : ev.freqs) renderVoice(v, f, gate, buf, start, true, ++eventSeed);
+            for (long from = 0; from < place.steps; from += track.steps) {
+                for (const NoteEvent& ev : track.notes) {
+                    const long start = (place.offset + from + ev.step) * stepSamples;
+                    const double gate = static_cast<double>(ev.steps * stepSamples) / sampleRate;
+                    if (ev.freqs.empty()) renderVoice(v, 0, gate, buf, start, true, ++eventSeed);
+                    for (double f : ev.freqs) renderVoice(v, f, gate, buf, start, true, ++eventSeed);
+                }
             }
         }
-        offset += p.steps;
     }
     applyEffects(buf, chain, true);
     normalize(buf, peak);

@@ -225,6 +225,8 @@ struct Stage {
             case EffectKind::Gain:
                 y = x * fx.a;
                 break;
+            case EffectKind::Reverse:
+                break;
             }
             if (write) buf[i] = static_cast<float>(y);
         }
@@ -235,6 +237,10 @@ struct Stage {
 
 void applyEffects(std::vector<float>& buf, const std::vector<Effect>& chain, bool circular) {
     for (const Effect& fx : chain) {
+        if (fx.kind == EffectKind::Reverse) {
+            std::reverse(buf.begin(), buf.end());
+            continue;
+        }
         Stage stage(fx);
         if (circular) stage.run(buf, false);
         stage.run(buf, true);

@@ -66,7 +66,7 @@ void renderVoice(const Voice& voice, double pitch, double gate, std::vector<floa
 // Seconds a voice sounds for when held `gate` seconds.
 double soundingTime(const Voice& voice, double gate);
 
-enum class EffectKind { LowPass, HighPass, BandPass, Echo, Crush, Rate, Drive, Gain };
+enum class EffectKind { LowPass, HighPass, BandPass, Echo, Crush, Rate, Drive, Gain, Reverse };
 
 struct Effect {
     EffectKind kind = EffectKind::Gain;
