@@ -17,7 +17,16 @@ SoundBank& soundBank() {
 
 bool decodeOgg(const std::string& path, std::vector<int16_t>& samples, int& channels, int& rate) {
     OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0) return false;
+    if (ov_fopen(path.c_str(), &file) != 0) {
+        // A cut-off file fails the seekable open (its end is missing); read it as a stream,
+        // which keeps every page that arrived whole.
+        FILE* raw = std::fopen(path.c_str(), "rb");
+        if (!raw) return false;
+        if (ov_open_callbacks(raw, &file, nullptr, 0, OV_CALLBACKS_STREAMONLY) != 0) {
+            std::fclose(raw);
+            return false;
+        }
+    }
     vorbis_info* info = ov_info(&file, -1);
     if (!info || info->channels < 1 || info->channels > 2) {
         ov_clear(&file);

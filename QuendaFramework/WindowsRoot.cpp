@@ -6,7 +6,6 @@
 #include "QuendaFramework/Log.h"
 #include "QuendaFramework/Program.h"
 #include "QuendaFramework/Renderer.h"
-#include "QuendaFramework/platform/Platform.h"
 
 #include <SFML/Window.hpp>
 
@@ -109,20 +108,6 @@ void WindowsRoot::run(Program* p) {
         frame();
     }
     finish();
-}
-
-int runMain() {
-    platform::timeBeginPeriod(1);
-    if (platform::socketStartup(2) != 0) {
-        std::fprintf(stderr, "WSAStartup failed.\n");
-        return 1;
-    }
-    Program* program = Program::getInstance();
-    WindowsRoot root;
-    root.run(program);
-    platform::timeEndPeriod(1);
-    platform::socketCleanup();
-    return 0;
 }
 
 } // namespace Quenda
