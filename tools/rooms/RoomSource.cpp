@@ -290,16 +290,12 @@ class Compiler {
     }
 
     void gridLine(int line, std::string_view raw) {
-        std::string_view text = trim(raw);
-        if (text.empty() || text[0] == ';') return;
-        std::size_t width = text.find_first_of(" \t");
-        std::string_view row = text.substr(0, width);
-        std::string_view after =
-            width == std::string_view::npos ? std::string_view{} : trim(text.substr(width));
-        if (!after.empty() && after[0] != ';') {
-            error(
-                line,
-                "a grid row is one run of 32 characters, without spaces; a comment after it starts with ';'");
+        // ';' is never a legend key, so it always starts a comment, also right after a row.
+        std::string_view row = trim(stripComment(raw));
+        if (row.empty()) return;
+        if (row.find_first_of(" \t") != std::string_view::npos) {
+            error(line, "a grid row is one run of 32 characters, without spaces");
+            gridRows_.emplace_back(line, row); // still a row: no second error about the row count
             return;
         }
         if (gridRows_.size() == screenRows) {

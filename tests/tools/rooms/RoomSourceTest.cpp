@@ -51,6 +51,14 @@ TEST(RoomSource, WritesRecordsInStatementOrderAndTheGridTilesBeforeItsObjects) {
     EXPECT_TRUE(r.room.trailing.empty());
 }
 
+TEST(RoomSource, CommentsMayFollowAGridRowWithOrWithoutASpace) {
+    std::string src = "legend\n  # = tile 0x1235\nend\n" +
+                      grid({{0, row("#") + ";right after"}, {1, row("#") + "  ; later"}});
+    CompileResult r = compileRoomSource(src, "a.room");
+    ASSERT_TRUE(r.ok()) << r.diagnostics.front().text();
+    EXPECT_EQ(r.room.records, (std::vector<Record>{{0x1235, 0, 0}, {0x1235, 0, 1}}));
+}
+
 TEST(RoomSource, KeepsOddEndsAndAcceptsWindowsLineEnds) {
     CompileResult r = compileRoomSource("object 65 1 2\r\nno-end-marker\r\nbytes 35 1 ff\r\n", "a.room");
     ASSERT_TRUE(r.ok());
