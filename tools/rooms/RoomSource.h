@@ -29,7 +29,7 @@ struct CompileResult {
 };
 
 // Compiles a room source. Records come out in the order of the statements; a grid gives its tiles
-// row by row, then its objects row by row. Errors leave `room` unspecified.
+// row by row, then its objects row by row. After an error `room` is incomplete and must not be written.
 CompileResult compileRoomSource(std::string_view source, std::string_view fileName);
 
 } // namespace velmosroom
