@@ -19,15 +19,18 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
     for (const RecipeLine& line : lines) {
         const std::string& d = line.directive;
         if (d == "length" || d == "loop") {
-            if (lengthLine) line.fail("length given twice (first on line " + std::to_string(lengthLine->lineNo) + ")");
+            if (lengthLine)
+                line.fail("length given twice (first on line " + std::to_string(lengthLine->lineNo) + ")");
             line.expectArgs(1);
             length = line.number(line.args[0], d);
             if (length <= 0 || length > 60) line.fail(d + " must lie in 0..60 seconds");
             loop = d == "loop";
             lengthLine = &line;
             for (const auto& [key, value] : line.keys) {
-                if (loop && key == "xfade") crossfade = line.number(value, key);
-                else line.fail("unknown key '" + key + "'");
+                if (loop && key == "xfade")
+                    crossfade = line.number(value, key);
+                else
+                    line.fail("unknown key '" + key + "'");
             }
             if (loop && (crossfade > length / 2)) line.fail("xfade must be at most half the loop");
         } else if (d == "seed") {
@@ -53,7 +56,8 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
         }
     }
     const std::string file = lines.empty() ? std::string("recipe") : lines.front().file;
-    if (layers.empty()) throw RecipeError(file, lines.empty() ? 1 : lines.back().lineNo, "no layer in the recipe");
+    if (layers.empty())
+        throw RecipeError(file, lines.empty() ? 1 : lines.back().lineNo, "no layer in the recipe");
 
     // Without a length the sound lasts as long as its longest layer.
     if (length < 0) {
@@ -84,7 +88,8 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
             v.hasEnv = true;
         }
         const double gate = std::max(0.0, span - (v.hasEnv ? v.env.release : 0.0));
-        renderVoice(v, 0, gate, buf, std::lround(v.start * sampleRate), false, seed * 7919u + static_cast<std::uint32_t>(i));
+        renderVoice(v, 0, gate, buf, std::lround(v.start * sampleRate), false,
+                    seed * 7919u + static_cast<std::uint32_t>(i));
     }
     applyEffects(buf, chain, false);
     if (loop) {

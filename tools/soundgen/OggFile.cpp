@@ -25,7 +25,8 @@ bool writePage(std::FILE* out, const ogg_page& page) {
 
 } // namespace
 
-bool writeOgg(const std::string& path, const std::vector<float>& samples, double quality, std::string& problem) {
+bool writeOgg(const std::string& path, const std::vector<float>& samples, double quality,
+              std::string& problem) {
     const std::string temporary = path + ".part";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) {
@@ -58,7 +59,8 @@ bool writeOgg(const std::string& path, const std::vector<float>& samples, double
     ogg_stream_packetin(&stream, &headerComment);
     ogg_stream_packetin(&stream, &headerCode);
     ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) ok = ok && writePage(out, page);
+    while (ogg_stream_flush(&stream, &page) != 0)
+        ok = ok && writePage(out, page);
 
     // Feed in blocks; an empty write marks the end of the stream.
     std::size_t pos = 0;
@@ -69,7 +71,8 @@ bool writeOgg(const std::string& path, const std::vector<float>& samples, double
             vorbis_analysis_wrote(&dsp, 0);
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (std::size_t i = 0; i < count; ++i) buffer[0][i] = std::clamp(samples[pos + i], -1.0f, 1.0f);
+            for (std::size_t i = 0; i < count; ++i)
+                buffer[0][i] = std::clamp(samples[pos + i], -1.0f, 1.0f);
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
             pos += count;
         }
@@ -86,7 +89,8 @@ bool writeOgg(const std::string& path, const std::vector<float>& samples, double
             }
         }
         if (count == 0 && !ended) {
-            while (ogg_stream_flush(&stream, &page) != 0) ok = ok && writePage(out, page);
+            while (ogg_stream_flush(&stream, &page) != 0)
+                ok = ok && writePage(out, page);
             ended = true;
         }
     }
@@ -124,7 +128,8 @@ bool readOgg(const std::string& path, std::vector<float>& samples, long& rate) {
         if (got == 0) break;
         for (long i = 0; i < got; ++i) {
             float sum = 0;
-            for (int c = 0; c < channels; ++c) sum += pcm[c][i];
+            for (int c = 0; c < channels; ++c)
+                sum += pcm[c][i];
             samples.push_back(sum / static_cast<float>(channels));
         }
     }

@@ -9,7 +9,8 @@ namespace soundgen {
 
 // Writes mono 44.1 kHz samples; returns false (with `problem`) when encoding or writing fails.
 // The file is written under a temporary name and renamed, so a failed run leaves no output.
-bool writeOgg(const std::string& path, const std::vector<float>& samples, double quality, std::string& problem);
+bool writeOgg(const std::string& path, const std::vector<float>& samples, double quality,
+              std::string& problem);
 
 // Reads a whole file as mono (channels averaged) at its own rate; false when it cannot be read.
 bool readOgg(const std::string& path, std::vector<float>& samples, long& rate);

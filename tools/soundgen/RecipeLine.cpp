@@ -17,7 +17,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, sep)) parts.push_back(part);
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
     if (!text.empty() && text.back() == sep) parts.emplace_back();
     return parts;
 }
@@ -31,8 +32,10 @@ RecipeLine tokenize(const std::string& file, int number, const std::string& text
     bool inQuotes = false, quoted = false;
     for (char ch : text) {
         if (inQuotes) {
-            if (ch == '"') inQuotes = false;
-            else word += ch;
+            if (ch == '"')
+                inQuotes = false;
+            else
+                word += ch;
         } else if (ch == '"') {
             inQuotes = quoted = true;
         } else if (ch == '#' && word.empty() && !quoted) {
@@ -76,9 +79,11 @@ double RecipeLine::number(const std::string& text, const std::string& what) cons
 std::vector<double> RecipeLine::numbers(const std::string& text, const std::string& what, std::size_t min,
                                         std::size_t max) const {
     std::vector<double> values;
-    for (const std::string& part : split(text, ',')) values.push_back(number(part, what));
+    for (const std::string& part : split(text, ','))
+        values.push_back(number(part, what));
     if (values.size() < min || values.size() > max) {
-        fail(what + " takes " + (min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max)) +
+        fail(what + " takes " +
+             (min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max)) +
              " values, got " + std::to_string(values.size()));
     }
     return values;
@@ -103,8 +108,8 @@ Sweep RecipeLine::sweep(const std::string& text, const std::string& what) const 
 
 void RecipeLine::expectArgs(std::size_t count) const {
     if (args.size() != count)
-        fail("'" + directive + "' takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") + ", got " +
-             std::to_string(args.size()));
+        fail("'" + directive + "' takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") +
+             ", got " + std::to_string(args.size()));
 }
 
 std::vector<RecipeLine> readRecipe(const std::string& path) {
@@ -123,18 +128,26 @@ std::vector<RecipeLine> readRecipe(const std::string& path) {
 
 Voice parseVoice(const RecipeLine& line, const std::string& wave) {
     Voice v;
-    if (wave == "sine") v.wave = Wave::Sine;
-    else if (wave == "square") v.wave = Wave::Square;
-    else if (wave == "saw") v.wave = Wave::Saw;
-    else if (wave == "triangle") v.wave = Wave::Triangle;
-    else if (wave == "noise") v.wave = Wave::Noise;
-    else if (wave == "speech") v.wave = Wave::Speech;
-    else line.fail("unknown wave '" + wave + "' (sine, square, saw, triangle, noise, speech)");
+    if (wave == "sine")
+        v.wave = Wave::Sine;
+    else if (wave == "square")
+        v.wave = Wave::Square;
+    else if (wave == "saw")
+        v.wave = Wave::Saw;
+    else if (wave == "triangle")
+        v.wave = Wave::Triangle;
+    else if (wave == "noise")
+        v.wave = Wave::Noise;
+    else if (wave == "speech")
+        v.wave = Wave::Speech;
+    else
+        line.fail("unknown wave '" + wave + "' (sine, square, saw, triangle, noise, speech)");
 
     SpeechRequest speech;
     bool hasText = false;
     for (const auto& [key, value] : line.keys) {
-        if (key == "freq") v.freq = line.sweep(value, key);
+        if (key == "freq")
+            v.freq = line.sweep(value, key);
         else if (key == "duty") {
             v.duty = line.number(value, key);
             if (v.duty <= 0 || v.duty >= 1) line.fail("duty must lie between 0 and 1");
@@ -144,7 +157,8 @@ Voice parseVoice(const RecipeLine& line, const std::string& wave) {
                 line.fail("env is attack,decay,sustain(0..1),release with no negative part");
             v.env = {e[0], e[1], e[2], e[3]};
             v.hasEnv = true;
-        } else if (key == "gain") v.gain = line.number(value, key);
+        } else if (key == "gain")
+            v.gain = line.number(value, key);
         else if (key == "vib") {
             const auto e = line.numbers(value, key, 2, 2);
             v.vibRate = e[0], v.vibDepth = e[1];
@@ -154,30 +168,41 @@ Voice parseVoice(const RecipeLine& line, const std::string& wave) {
         } else if (key == "chop") {
             const auto e = line.numbers(value, key, 2, 2);
             v.chopRate = e[0], v.chopDuty = e[1];
-        } else if (key == "arp") v.arp = line.numbers(value, key, 1, 16);
-        else if (key == "arprate") v.arpRate = line.number(value, key);
+        } else if (key == "arp")
+            v.arp = line.numbers(value, key, 1, 16);
+        else if (key == "arprate")
+            v.arpRate = line.number(value, key);
         else if (key == "fm") {
             const auto e = line.numbers(value, key, 2, 2);
             v.fmRatio = e[0], v.fmIndex = e[1];
         } else if (key == "lp" || key == "hp" || key == "bp") {
             FilterSpec f;
-            f.kind = key == "lp" ? FilterKind::LowPass : key == "hp" ? FilterKind::HighPass : FilterKind::BandPass;
+            f.kind = key == "lp"   ? FilterKind::LowPass
+                     : key == "hp" ? FilterKind::HighPass
+                                   : FilterKind::BandPass;
             f.cutoff = line.sweep(value, key);
             if (f.kind == FilterKind::BandPass) f.q = 2.0;
             v.filters.push_back(f);
         } else if (key == "q") {
             if (v.filters.empty()) line.fail("q must follow lp, hp or bp");
             v.filters.back().q = line.number(value, key);
-        } else if (key == "at") v.start = line.number(value, key);
+        } else if (key == "at")
+            v.start = line.number(value, key);
         else if (key == "len") {
             v.length = line.number(value, key);
             if (v.length <= 0) line.fail("len must be above 0");
-        } else if (key == "say") speech.text = value, hasText = true;
-        else if (key == "voice") speech.voice = value;
-        else if (key == "speed") speech.speed = static_cast<int>(line.number(value, key));
-        else if (key == "tone") speech.pitch = static_cast<int>(line.number(value, key));
-        else if (key == "shift") speech.shift = line.number(value, key);
-        else line.fail("unknown key '" + key + "'");
+        } else if (key == "say")
+            speech.text = value, hasText = true;
+        else if (key == "voice")
+            speech.voice = value;
+        else if (key == "speed")
+            speech.speed = static_cast<int>(line.number(value, key));
+        else if (key == "tone")
+            speech.pitch = static_cast<int>(line.number(value, key));
+        else if (key == "shift")
+            speech.shift = line.number(value, key);
+        else
+            line.fail("unknown key '" + key + "'");
     }
     if (v.start < 0) line.fail("at must not be negative");
     if (v.wave == Wave::Speech) {
@@ -196,11 +221,14 @@ std::vector<Effect> parseEffects(const RecipeLine& line) {
     for (const auto& [key, value] : line.keys) {
         Effect fx;
         if (key == "lp" || key == "hp" || key == "bp") {
-            fx.kind = key == "lp" ? EffectKind::LowPass : key == "hp" ? EffectKind::HighPass : EffectKind::BandPass;
+            fx.kind = key == "lp"   ? EffectKind::LowPass
+                      : key == "hp" ? EffectKind::HighPass
+                                    : EffectKind::BandPass;
             fx.sweep = line.sweep(value, key);
             fx.b = fx.kind == EffectKind::BandPass ? 2.0 : 0.707;
         } else if (key == "q") {
-            if (chain.empty() || chain.back().kind > EffectKind::BandPass) line.fail("q must follow lp, hp or bp");
+            if (chain.empty() || chain.back().kind > EffectKind::BandPass)
+                line.fail("q must follow lp, hp or bp");
             chain.back().b = line.number(value, key);
             continue;
         } else if (key == "echo") {

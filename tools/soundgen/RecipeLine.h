@@ -1,6 +1,6 @@
 // The line syntax shared by effect recipes and songs: "directive arg arg key=value ...",
-// a word starting with "#" begins a comment, values may be double-quoted. Also the parsers of voice and effect
-// keys, which both formats use. Every error names the file and line it came from.
+// a word starting with "#" begins a comment, values may be double-quoted. Also the parsers of voice and
+// effect keys, which both formats use. Every error names the file and line it came from.
 #pragma once
 
 #include "Synth.h"
@@ -14,7 +14,7 @@ namespace soundgen {
 
 // A fault in a recipe; what() reads "file:line: message".
 class RecipeError : public std::runtime_error {
-public:
+  public:
     RecipeError(const std::string& file, int line, const std::string& message)
         : std::runtime_error(file + ":" + std::to_string(line) + ": " + message) {}
 };
@@ -23,8 +23,8 @@ struct RecipeLine {
     std::string file;
     int lineNo = 0;
     std::string directive;
-    std::vector<std::string> args;                           // plain words after the directive
-    std::vector<std::pair<std::string, std::string>> keys;   // key=value pairs, in order
+    std::vector<std::string> args;                         // plain words after the directive
+    std::vector<std::pair<std::string, std::string>> keys; // key=value pairs, in order
 
     [[noreturn]] void fail(const std::string& message) const { throw RecipeError(file, lineNo, message); }
     double number(const std::string& text, const std::string& what) const;

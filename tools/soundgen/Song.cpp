@@ -34,7 +34,9 @@ struct Placement {
     int steps;
 };
 
-double noteFrequency(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double noteFrequency(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 Track parseTrack(const RecipeLine& line, const Voice& instrument) {
     Track track;
@@ -55,7 +57,8 @@ Track parseTrack(const RecipeLine& line, const Voice& instrument) {
             ev.step = step;
             if (token == "x") {
                 if (instrument.freq.empty() && instrument.wave != Wave::Noise)
-                    line.fail("'x' plays the instrument's own pitch, but '" + line.directive + "' has no freq=");
+                    line.fail("'x' plays the instrument's own pitch, but '" + line.directive +
+                              "' has no freq=");
             } else {
                 std::size_t from = 0;
                 while (from <= token.size()) {
@@ -63,7 +66,8 @@ Track parseTrack(const RecipeLine& line, const Voice& instrument) {
                     if (plus == std::string::npos) plus = token.size();
                     const std::string name = token.substr(from, plus - from);
                     const int note = noteNumber(name);
-                    if (note < 0) line.fail("'" + name + "' is not a note (like c4, f#3, bb2), '.', '-', 'x' or '|'");
+                    if (note < 0)
+                        line.fail("'" + name + "' is not a note (like c4, f#3, bb2), '.', '-', 'x' or '|'");
                     ev.freqs.push_back(noteFrequency(note));
                     from = plus + 1;
                 }
@@ -85,8 +89,10 @@ int noteNumber(const std::string& name) {
     if (name.size() < 2 || name[0] < 'a' || name[0] > 'g') return -1;
     int note = semitone[name[0] - 'a'];
     std::size_t i = 1;
-    if (name[i] == '#') ++note, ++i;
-    else if (name[i] == 'b' && i + 1 < name.size()) --note, ++i;
+    if (name[i] == '#')
+        ++note, ++i;
+    else if (name[i] == 'b' && i + 1 < name.size())
+        --note, ++i;
     if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return -1;
     return note + 12 * (name[i] - '0' + 1);
 }
@@ -104,7 +110,8 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
     bool hasTwin = false;
     Pattern* current = nullptr;
     const RecipeLine* orderLine = nullptr;
-    static const char* directives[] = {"bpm", "beat", "seed", "peak", "quality", "inst", "fx", "twin", "pattern", "order"};
+    static const char* directives[] = {"bpm",  "beat", "seed", "peak",    "quality",
+                                       "inst", "fx",   "twin", "pattern", "order"};
 
     for (const RecipeLine& line : lines) {
         const std::string& d = line.directive;
@@ -130,7 +137,8 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
         } else if (d == "inst") {
             line.expectArgs(2);
             for (const char* reserved : directives)
-                if (line.args[0] == reserved) line.fail("'" + line.args[0] + "' is a directive, not an instrument name");
+                if (line.args[0] == reserved)
+                    line.fail("'" + line.args[0] + "' is a directive, not an instrument name");
             if (instruments.count(line.args[0])) line.fail("instrument '" + line.args[0] + "' defined twice");
             Voice v = parseVoice(line, line.args[1]);
             if (v.wave == Wave::Speech) line.fail("songs have no speech instruments");
@@ -182,17 +190,19 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
     for (const auto& [name, p] : patterns)
         for (const Track& track : p.tracks)
             if (p.steps % track.steps != 0)
-                track.line->fail("line has " + std::to_string(track.steps) + " steps, which does not divide its pattern's " +
-                                 std::to_string(p.steps));
+                track.line->fail("line has " + std::to_string(track.steps) +
+                                 " steps, which does not divide its pattern's " + std::to_string(p.steps));
     std::vector<Placement> placements;
     long totalSteps = 0;
     for (const auto& together : order) {
         int longest = 0;
-        for (const std::string& name : together) longest = std::max(longest, patterns[name].steps);
+        for (const std::string& name : together)
+            longest = std::max(longest, patterns[name].steps);
         for (const std::string& name : together) {
             if (longest % patterns[name].steps != 0)
                 orderLine->fail("pattern '" + name + "' (" + std::to_string(patterns[name].steps) +
-                                " steps) does not divide the " + std::to_string(longest) + " steps it plays with");
+                                " steps) does not divide the " + std::to_string(longest) +
+                                " steps it plays with");
             placements.push_back({&patterns[name], totalSteps, longest});
         }
         totalSteps += longest;
@@ -212,7 +222,8 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
                     const long start = (place.offset + from + ev.step) * stepSamples;
                     const double gate = static_cast<double>(ev.steps * stepSamples) / sampleRate;
                     if (ev.freqs.empty()) renderVoice(v, 0, gate, buf, start, true, ++eventSeed);
-                    for (double f : ev.freqs) renderVoice(v, f, gate, buf, start, true, ++eventSeed);
+                    for (double f : ev.freqs)
+                        renderVoice(v, f, gate, buf, start, true, ++eventSeed);
                 }
             }
         }

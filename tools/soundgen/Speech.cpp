@@ -29,7 +29,8 @@ bool plainVoice(const std::string& voice) {
 
 std::uint32_t readLe(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
     return v;
 }
 
@@ -48,8 +49,8 @@ std::vector<float> speak(const SpeechRequest& r, std::string& problem) {
         problem = "speed must lie in 80..450, tone in 0..99 and shift in 0.25..4";
         return {};
     }
-    const std::string command = "espeak-ng --stdout -v " + r.voice + " -s " + std::to_string(r.speed) + " -p " +
-                                std::to_string(r.pitch) + " \"" + r.text + "\" 2>/dev/null";
+    const std::string command = "espeak-ng --stdout -v " + r.voice + " -s " + std::to_string(r.speed) +
+                                " -p " + std::to_string(r.pitch) + " \"" + r.text + "\" 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         problem = "cannot run espeak-ng";
@@ -58,7 +59,8 @@ std::vector<float> speak(const SpeechRequest& r, std::string& problem) {
     std::vector<unsigned char> wav;
     unsigned char chunk[8192];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) wav.insert(wav.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        wav.insert(wav.end(), chunk, chunk + got);
     const int status = pclose(pipe);
     if (status != 0 || wav.size() < 44 || std::memcmp(wav.data(), "RIFF", 4) != 0) {
         problem = "espeak-ng failed (is it installed? voice '" + r.voice + "')";
@@ -77,7 +79,8 @@ std::vector<float> speak(const SpeechRequest& r, std::string& problem) {
             bits = readLe(wav, pos + 22, 2);
         } else if (std::memcmp(&wav[pos], "data", 4) == 0) {
             if (bits != 16 || channels == 0 || rate == 0) break;
-            const std::size_t end = std::min<std::size_t>(wav.size(), pos + 8 + static_cast<std::size_t>(size));
+            const std::size_t end =
+                std::min<std::size_t>(wav.size(), pos + 8 + static_cast<std::size_t>(size));
             for (std::size_t i = pos + 8; i + 2 * channels <= end; i += 2 * channels)
                 source.push_back(static_cast<float>(static_cast<std::int16_t>(readLe(wav, i, 2))) / 32768.0f);
             break;
@@ -91,11 +94,14 @@ std::vector<float> speak(const SpeechRequest& r, std::string& problem) {
 
     // Trim the silence espeak leaves around the words, keeping a few milliseconds.
     float peak = 0;
-    for (float s : source) peak = std::max(peak, std::fabs(s));
+    for (float s : source)
+        peak = std::max(peak, std::fabs(s));
     const float floor = peak * 0.02f;
     std::size_t first = 0, last = source.size();
-    while (first < last && std::fabs(source[first]) < floor) ++first;
-    while (last > first && std::fabs(source[last - 1]) < floor) --last;
+    while (first < last && std::fabs(source[first]) < floor)
+        ++first;
+    while (last > first && std::fabs(source[last - 1]) < floor)
+        --last;
     const std::size_t margin = rate / 200;
     first = first > margin ? first - margin : 0;
     last = std::min(source.size(), last + margin);

@@ -10,8 +10,8 @@ namespace soundgen {
 struct SpeechRequest {
     std::string text;
     std::string voice = "en-us";
-    int speed = 140; // words per minute
-    int pitch = 50;  // espeak's 0..99
+    int speed = 140;    // words per minute
+    int pitch = 50;     // espeak's 0..99
     double shift = 1.0; // playback-rate factor: above 1 higher and shorter
 };
 

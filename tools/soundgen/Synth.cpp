@@ -96,7 +96,8 @@ void renderVoice(const Voice& v, double pitch, double gate, std::vector<float>& 
 
     Random rng(seed);
     std::vector<Biquad> filters(v.filters.size());
-    const double sweepScale = (pitch > 0 && !v.freq.empty() && v.freq.first() > 0) ? pitch / v.freq.first() : 1.0;
+    const double sweepScale =
+        (pitch > 0 && !v.freq.empty() && v.freq.first() > 0) ? pitch / v.freq.first() : 1.0;
     double phase = 0, modPhase = 0, held = 0, chopLevel = 0;
     const double chopSmooth = 1.0 - std::exp(-1.0 / (0.001 * sampleRate));
 
@@ -152,7 +153,8 @@ void renderVoice(const Voice& v, double pitch, double gate, std::vector<float>& 
         phase += dt;
         phase -= std::floor(phase);
 
-        for (auto& filter : filters) s = filter.process(s);
+        for (auto& filter : filters)
+            s = filter.process(s);
 
         double level = v.gain * (v.hasEnv ? v.env.level(t, gate) : 1.0);
         if (v.tremDepth != 0) level *= 1.0 - v.tremDepth * (0.5 + 0.5 * std::sin(twoPi * v.tremRate * t));
@@ -163,8 +165,10 @@ void renderVoice(const Voice& v, double pitch, double gate, std::vector<float>& 
             level *= chopLevel;
         }
         long at = start + i;
-        if (wrap) at = ((at % size) + size) % size;
-        else if (at < 0 || at >= size) continue;
+        if (wrap)
+            at = ((at % size) + size) % size;
+        else if (at < 0 || at >= size)
+            continue;
         out[static_cast<std::size_t>(at)] += static_cast<float>(s * level);
     }
 }
@@ -186,7 +190,7 @@ struct Stage {
 
     void run(std::vector<float>& buf, bool write) {
         const double n = static_cast<double>(buf.size());
-        FilterKind kind = fx.kind == EffectKind::HighPass  ? FilterKind::HighPass
+        FilterKind kind = fx.kind == EffectKind::HighPass   ? FilterKind::HighPass
                           : fx.kind == EffectKind::BandPass ? FilterKind::BandPass
                                                             : FilterKind::LowPass;
         for (std::size_t i = 0; i < buf.size(); ++i) {
@@ -249,10 +253,12 @@ void applyEffects(std::vector<float>& buf, const std::vector<Effect>& chain, boo
 
 void normalize(std::vector<float>& buf, double peak) {
     float top = 0;
-    for (float s : buf) top = std::max(top, std::fabs(s));
+    for (float s : buf)
+        top = std::max(top, std::fabs(s));
     if (top <= 1e-9f || peak <= 0) return;
     const float k = static_cast<float>(peak / top);
-    for (float& s : buf) s *= k;
+    for (float& s : buf)
+        s *= k;
 }
 
 void foldLoop(std::vector<float>& buf, std::size_t n) {

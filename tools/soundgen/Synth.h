@@ -52,8 +52,8 @@ struct Voice {
     double arpRate = 0;
     double fmRatio = 0, fmIndex = 0;
     std::vector<FilterSpec> filters;
-    double start = 0;   // seconds into the sound
-    double length = -1; // seconds; negative: natural length (speech) or to the end
+    double start = 0;           // seconds into the sound
+    double length = -1;         // seconds; negative: natural length (speech) or to the end
     std::vector<float> samples; // the rendered speech, for Wave::Speech
 };
 
@@ -70,10 +70,10 @@ enum class EffectKind { LowPass, HighPass, BandPass, Echo, Crush, Rate, Drive, G
 
 struct Effect {
     EffectKind kind = EffectKind::Gain;
-    Sweep sweep;     // filter cut-off over the whole buffer
-    double a = 0;    // echo delay / crush bits / hold rate / drive / gain
-    double b = 0;    // echo feedback / filter q
-    double c = 1.0;  // echo wet level
+    Sweep sweep;    // filter cut-off over the whole buffer
+    double a = 0;   // echo delay / crush bits / hold rate / drive / gain
+    double b = 0;   // echo feedback / filter q
+    double c = 1.0; // echo wet level
 };
 
 // Runs the chain in order over `buf`. `circular` treats the buffer as a loop: each stage runs

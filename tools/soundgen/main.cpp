@@ -28,10 +28,14 @@ int render(const std::string& recipe, const std::string& out, bool twin) {
     RenderedSound sound;
     try {
         const auto lines = readRecipe(recipe);
-        if (endsWith(recipe, ".song")) sound = renderSong(lines, twin);
-        else if (twin) throw RecipeError(recipe, 1, "only songs have twins");
-        else if (endsWith(recipe, ".sfx")) sound = renderEffect(lines);
-        else throw RecipeError(recipe, 1, "recipes end in .sfx (effects) or .song (music)");
+        if (endsWith(recipe, ".song"))
+            sound = renderSong(lines, twin);
+        else if (twin)
+            throw RecipeError(recipe, 1, "only songs have twins");
+        else if (endsWith(recipe, ".sfx"))
+            sound = renderEffect(lines);
+        else
+            throw RecipeError(recipe, 1, "recipes end in .sfx (effects) or .song (music)");
     } catch (const RecipeError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -44,7 +48,9 @@ int render(const std::string& recipe, const std::string& out, bool twin) {
     return 0;
 }
 
-void append(std::vector<float>& to, const std::vector<float>& what) { to.insert(to.end(), what.begin(), what.end()); }
+void append(std::vector<float>& to, const std::vector<float>& what) {
+    to.insert(to.end(), what.begin(), what.end());
+}
 
 int preview(const std::string& dir, const std::string& out) {
     constexpr std::size_t musicCut = 12 * sampleRate, fade = sampleRate;
@@ -66,11 +72,13 @@ int preview(const std::string& dir, const std::string& out) {
         }
         if (samples.size() > musicCut) {
             samples.resize(musicCut);
-            for (std::size_t i = 0; i < fade; ++i) samples[musicCut - 1 - i] *= static_cast<float>(i) / fade;
+            for (std::size_t i = 0; i < fade; ++i)
+                samples[musicCut - 1 - i] *= static_cast<float>(i) / fade;
         }
         // Entries are heard at the gain the game gives them, capped at unity.
         const float gain = std::min(1.0f, static_cast<float>(soundTable[id].volume) / 10000.0f);
-        for (float& s : samples) s *= std::max(gain, 0.25f);
+        for (float& s : samples)
+            s *= std::max(gain, 0.25f);
         append(all, samples);
         all.resize(all.size() + sampleRate * 3 / 4, 0.0f);
     }
@@ -79,8 +87,8 @@ int preview(const std::string& dir, const std::string& out) {
         std::fprintf(stderr, "preview: %s\n", problem.c_str());
         return 1;
     }
-    std::printf("preview: %zu entries, %.0f s in %s\n", soundTableCount, static_cast<double>(all.size()) / sampleRate,
-                out.c_str());
+    std::printf("preview: %zu entries, %.0f s in %s\n", soundTableCount,
+                static_cast<double>(all.size()) / sampleRate, out.c_str());
     return 0;
 }
 

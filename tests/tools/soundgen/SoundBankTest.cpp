@@ -49,7 +49,8 @@ Decoded decode(const std::string& name) {
 
 double rms(const std::vector<float>& s, std::size_t from, std::size_t count) {
     double sum = 0;
-    for (std::size_t i = from; i < from + count; ++i) sum += static_cast<double>(s[i]) * s[i];
+    for (std::size_t i = from; i < from + count; ++i)
+        sum += static_cast<double>(s[i]) * s[i];
     return std::sqrt(sum / static_cast<double>(count));
 }
 
@@ -73,11 +74,13 @@ std::vector<std::string> distinctFiles() {
 
 bool isTwin(const std::string& name) {
     return name.size() > 1 && name[0] == 'x' &&
-           std::any_of(soundTable.begin(), soundTable.end(), [&](const auto& e) { return e.file == name.substr(1); });
+           std::any_of(soundTable.begin(), soundTable.end(),
+                       [&](const auto& e) { return e.file == name.substr(1); });
 }
 
-const std::vector<std::string> effectLoops = {"rngg", "eee",  "vshvsh", "bwowow", "blopppgggg", "brzz",  "uhhehh",
-                                              "nyeahh", "bsh", "hhh",  "kvvvohhh", "vumvum",   "zza"};
+const std::vector<std::string> effectLoops = {"rngg",     "eee",    "vshvsh", "bwowow", "blopppgggg",
+                                              "brzz",     "uhhehh", "nyeahh", "bsh",    "hhh",
+                                              "kvvvohhh", "vumvum", "zza"};
 
 std::vector<std::string> allLoops() {
     std::vector<std::string> loops = effectLoops;
@@ -129,7 +132,8 @@ TEST_P(EveryLoop, EndJoinsStartWithoutAJump) {
     EXPECT_GE(rms(s, s.size() - window, window), 0.5 * quietest) << "fades out at its end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bank, EveryLoop, testing::ValuesIn(allLoops()), [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Bank, EveryLoop, testing::ValuesIn(allLoops()),
+                         [](const auto& info) { return info.param; });
 
 TEST(SoundBank, MusicLoopsLastTwentyToFortySeconds) {
     for (const auto& entry : soundTable) {

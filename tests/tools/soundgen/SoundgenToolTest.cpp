@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SoundgenTool : public testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -78,7 +78,8 @@ const BadRecipe badRecipes[] = {
     {"fx.sfx", "length 1\nlayer sine freq=440\nfx echo=0.1,1.5\n", 3, "echo feedback"},
     {"note.song", "inst lead square\npattern A\nlead c4 . h4 .\norder A\n", 3, "'h4' is not a note"},
     {"steps.song", "inst lead square\npattern A\nlead c4 . e4 .\nlead c4 . .\norder A\n", 4, "3 steps"},
-    {"together.song", "inst a square\npattern A\na c4 . .\npattern B\na c4 . . .\norder A+B\n", 6, "does not divide"},
+    {"together.song", "inst a square\npattern A\na c4 . .\npattern B\na c4 . . .\norder A+B\n", 6,
+     "does not divide"},
     {"hold.song", "inst lead square\npattern A\nlead - c4 . .\norder A\n", 3, "'-' holds a note"},
     {"order.song", "inst lead square\npattern A\nlead c4 . . .\norder A B\n", 4, "unknown pattern 'B'"},
     {"outside.song", "inst lead square\nlead c4 . . .\n", 2, "outside a pattern"},
