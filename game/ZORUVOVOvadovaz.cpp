@@ -8,7 +8,10 @@
 #include "QuendaFramework/Shader.h"
 #include "QuendaFramework/SoundBank.h"
 #include "QuendaFramework/platform/Platform.h"
+#include "game/Atlas.h"
 #include "game/Buttons.h"
+#include "game/scVelmosRoom.h"
+#include "game/WorldStep.h"
 #include "game/Random.h"
 #include "game/RoomNames.h"
 #include "game/WorldState.h"
@@ -55,6 +58,7 @@ void ZORUVOVOvadovaz::begin() {
     renderer->setDisplaySize(320, 480);
     renderer->centerWindow();
 
+    buildAtlas(renderer.get());
     roomNames.fill();
     programState = ProgramState{};
     worldReset();
@@ -76,19 +80,27 @@ void ZORUVOVOvadovaz::update() {
                       static_cast<int>(1.0 / frameTime));
         renderer->setTitle(title);
     }
-    if (programState.worldShown) updateScene();
+    if (programState.worldShown) {
+        if (programState.roomMode) worldStep();
+        updateScene();
+        if (programState.roomMode) worldMusicStep();
+    }
 }
 
 void ZORUVOVOvadovaz::draw() {
     using namespace Quenda;
     if (renderer->pipeline == 2) glUseProgram(megashader->program);
     glClearColor(0, 0, 0, 1);
+    viewOffsetX = roomGlobals.cameraX;
+    viewOffsetY = roomGlobals.cameraY;
+    glBindTexture(GL_TEXTURE_2D, atlas.texture.name);
     if (programState.worldShown) {
         renderer->setViewport(0, 0, 320, 480, 320, 480);
         glClear(GL_COLOR_BUFFER_BIT);
         renderer->setViewport(0, 0, 320, 480, 320, 480);
         if (scene) scene->draw();
         if (renderer->pipeline == 2) glUseProgram(circleShader->program);
+        glBindTexture(GL_TEXTURE_2D, atlas.texture.name);
     } else {
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -97,6 +109,9 @@ void ZORUVOVOvadovaz::draw() {
 void room_goto(int index) {
     if (index == -1) Quenda::exitProcess(42);
     std::printf("room_goto(%s)", roomName(index).c_str());
+    auto room = std::make_unique<scVelmosRoom>();
+    room->roomIndex = index;
+    if (gameProgram) gameProgram->setNextScene(std::move(room));
 }
 
 void room_restart() { room_goto(programState.currentRoomIndex); }

@@ -1,5 +1,7 @@
 // The game's side of the replay driver: its state as JSON, its commands and its seed.
+#include "game/Entity.h"
 #include "game/Random.h"
+#include "game/scVelmosRoom.h"
 #include "game/RoomNames.h"
 #include "game/WorldState.h"
 #include "game/ZORUVOVOvadovaz.h"
@@ -26,9 +28,22 @@ class GameHooks : public replay::Hooks {
         for (int i = 0; i < WorldSwitches::kCount; ++i) sw[WorldSwitches::kNames[i]] = world.switches.values[i] != 0;
         s["switches"] = sw;
         s["carried"] = {{"x", world.carriedX}, {"y", world.carriedY}};
+        s["scene"] = !gameProgram || !gameProgram->scene ? "none"
+                     : dynamic_cast<scVelmosRoom*>(gameProgram->scene.get()) ? "room"
+                                                                              : "other";
+        nlohmann::json counts = nlohmann::json::object();
+        if (currentRoomScene)
+            for (Entity* e : currentRoomScene->entities) {
+                std::string name = objectClassName(e->typeId);
+                counts[name.empty() ? std::to_string(e->typeId) : name] =
+                    counts.value(name.empty() ? std::to_string(e->typeId) : name, 0) + 1;
+            }
+        s["entities"] = counts;
     }
 
     bool command(const std::string& name, const std::vector<std::string>& args, std::string& error) override {
+        if (name == "room") return enterRoom(args, error);
+        if (name == "spawn") return spawn(args, error);
         if (name != "set") return false;
         if (args.size() != 2) {
             error = "'set' takes a name and a value";
@@ -45,6 +60,41 @@ class GameHooks : public replay::Hooks {
         } else {
             error = "unknown name '" + args[0] + "' for 'set'";
         }
+        return true;
+    }
+
+    // Opens the world as the desktop's game icon does and enters room N with entry kind K.
+    bool enterRoom(const std::vector<std::string>& args, std::string& error) {
+        if (args.empty() || args.size() > 2) {
+            error = "'room' takes a room index and an optional entry kind";
+            return true;
+        }
+        int index = std::atoi(args[0].c_str());
+        programState.worldShown = 1;
+        programState.roomMode = 1;
+        GameControl.entryKind = args.size() == 2 ? std::atoi(args[1].c_str()) : 0;
+        GameControl.requestedRoom = index;
+        room_goto(index);
+        return true;
+    }
+
+    bool spawn(const std::vector<std::string>& args, std::string& error) {
+        if (args.size() != 3) {
+            error = "'spawn' takes a class name and a position";
+            return true;
+        }
+        uint16_t id = objectTypeId(args[0]);
+        std::unique_ptr<Entity> e = id ? createObject(id) : nullptr;
+        if (!e) {
+            error = "no class '" + args[0] + "' to spawn";
+            return true;
+        }
+        if (!currentRoomScene) {
+            error = "'spawn' needs a room (use 'room N' first)";
+            return true;
+        }
+        currentRoomScene->addEntity(static_cast<float>(std::atof(args[1].c_str())),
+                                    static_cast<float>(std::atof(args[2].c_str())), std::move(e));
         return true;
     }
 

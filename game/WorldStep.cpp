@@ -1,0 +1,269 @@
+// World step and world music step.
+#include "game/WorldStep.h"
+
+#include "QuendaFramework/Exit.h"
+#include "QuendaFramework/GL.h"
+#include "QuendaFramework/Renderer.h"
+#include "QuendaFramework/SoundBank.h"
+#include "game/Buttons.h"
+#include "game/ObjectTypeTable.h"
+#include "game/WorldState.h"
+#include "game/ZORUVOVOvadovaz.h"
+#include "game/scVelmosRoom.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr uint16_t id(std::string_view name) { return *ObjectTypes::idOf(name); }
+
+bool roomHas(std::string_view name) { return currentRoomScene && currentRoomScene->has(id(name)); }
+
+Quenda::SoundBank& bank() { return Quenda::soundBank(); }
+double sound(const char* file) { return bank().idOf(std::string("SOUNDS/") + file + ".ogg"); }
+
+void stopSounds(std::initializer_list<const char*> files) {
+    for (const char* f : files) bank().stopSound(sound(f));
+}
+
+} // namespace
+
+void worldStep() {
+    if (GameControl.resume) GameControl.resume = GameControl.halted = 0;
+    if (GameControl.halted) return;
+    if (gameProgram && gameProgram->renderer) {
+        gameProgram->renderer->resetViewport();
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ++world.frameCounter;
+    if (GameControl.countdown > 0) --GameControl.countdown;
+    int room = programState.currentRoomIndex;
+    bool hidden = room == 75 || room == 76 || room == 77;
+    if (!hidden && !world.talking) {
+        if (world.terminalCooldown > 0) --world.terminalCooldown;
+        world.terminalMark = 0;
+    }
+    if (world.terminalCooldown == 30 && !world.talking) {
+        if (!roomHas("obj_ghost"))
+            world.terminalCooldown = 29;
+        else if (bank().soundPlaying(sound("kvvvohhh")) != 1.0)
+            bank().playSound(sound("kvvvohhh"));
+    }
+    if ((world.glitchMode || world.dimensionMode) && currentRoomScene && currentRoomScene->shakeFrames <= 0) {
+        currentRoomScene->shakeFrames = 5;
+        if (currentRoomScene->shakeMagnitude < 2) currentRoomScene->shakeMagnitude = 1;
+    }
+    bool escape = buttonPressed(btnEscape);
+    if (escape && !roomHas("obj_terminal") && !roomHas("obj_DEADTERMINAL") && !roomHas("obj_PIZZAA") &&
+        !roomHas("obj_finalsciencespeech") && world.terminalCooldown < 29) {
+        if (world.quitPrompt) Quenda::exitProcess(0);
+        world.quitPrompt = 1;
+        stopSounds({"eee", "vshvsh", "bwowow", "blopppgggg", "brzz", "uhhehh", "nyeahh", "bsh"});
+        if (currentRoomScene && !roomHas("obj_PIZZAEND")) currentRoomScene->deactivateAllExcept(nullptr);
+    }
+    if (buttonPressed(btnLeft) && !escape && world.quitPrompt) {
+        world.quitPrompt = 0;
+        if (currentRoomScene && !roomHas("obj_PIZZAEND")) currentRoomScene->reactivateAll();
+    }
+    // The K key's rules need the player; they arrive with the player's family.
+}
+
+namespace {
+
+struct MusicPair {
+    const char* track;
+    const char* twin; // null when the piece has none
+};
+
+void setVolume(const char* file, double v) { bank().setSoundVolume(sound(file), v); }
+bool playing(const char* file) { return bank().soundPlaying(sound(file)) == 1.0; }
+void loop(const char* file) { bank().loopSound(sound(file)); }
+void stop(const char* file) { bank().stopSound(sound(file)); }
+
+// One piece heard in this room: the heard entry loud, the other silent.
+void heard(const MusicPair& p, bool twinHeard) {
+    const char* loud = twinHeard ? p.twin : p.track;
+    const char* quiet = twinHeard ? p.track : p.twin;
+    if (!playing(loud)) {
+        setVolume(loud, 9500);
+        if (quiet) setVolume(quiet, 0);
+        loop(p.track);
+        if (p.twin) loop(p.twin);
+    } else {
+        setVolume(loud, 9500);
+        if (quiet) setVolume(quiet, 0);
+    }
+}
+
+// Both entries running, silent; the twin keeps what nearby objects gave it.
+void silent(const MusicPair& p) {
+    if (!playing(p.twin)) {
+        setVolume(p.track, 0);
+        setVolume(p.twin, 0);
+        loop(p.track);
+        loop(p.twin);
+    } else {
+        setVolume(p.track, 0);
+    }
+}
+
+void stopPair(const MusicPair& p) {
+    stop(p.track);
+    if (p.twin) stop(p.twin);
+}
+
+bool in(int room, std::initializer_list<int> rooms) {
+    for (int r : rooms)
+        if (r == room) return true;
+    return false;
+}
+
+void crossfadeScience() {
+    if (!playing("xscience_hymn")) {
+        setVolume("xscience_hymn", 0);
+        loop("science_hymn");
+        loop("xscience_hymn");
+        return;
+    }
+    int v = static_cast<int>(bank().soundVolume(sound("science_hymn")));
+    int w = static_cast<int>(bank().soundVolume(sound("xscience_hymn")));
+    if (v <= 1000) {
+        setVolume("science_hymn", 0);
+        return;
+    }
+    v -= 100;
+    if (w < v)
+        w += 100;
+    else
+        v = w = 0;
+    setVolume("science_hymn", v);
+    if (w > 0) setVolume("xscience_hymn", w);
+}
+
+const MusicPair kStrange{"strange_climes", "xstrange_climes"}, kDisguise{"no_disguise", nullptr},
+    kScience{"science_hymn", "xscience_hymn"}, kHarmony{"harmony_zone", "xharmony_zone"},
+    kRoroom{"roroomsoms", "xroroomsoms"}, kWords{"word_birds", "xword_birds"}, kPills{"pill_pops", "xpill_pops"},
+    kParents{"parents", "xparents"}, kRedav{"song_of_redav", "xsong_of_redav"},
+    kBurial{"ssspace_burial", "xssspace_burial"};
+
+void musicForRoom(int r) {
+    // strange_climes: heard in 5, 6, 8 (a fresh start stops the twin); silent twin in 3.
+    if (in(r, {5, 6, 8})) {
+        if (!playing(kStrange.track)) {
+            setVolume(kStrange.track, 9500);
+            setVolume(kStrange.twin, 0);
+            loop(kStrange.track);
+            stop(kStrange.twin);
+        } else {
+            setVolume(kStrange.track, 9500);
+            setVolume(kStrange.twin, 0);
+        }
+    } else if (r == 3) {
+        if (!playing(kStrange.twin)) {
+            setVolume(kStrange.twin, 0);
+            loop(kStrange.twin);
+        }
+        stop(kStrange.track);
+    } else {
+        stopPair(kStrange);
+    }
+    // no_disguise: room 18, left alone while the pizza end is there.
+    if (r == 18) {
+        if (!roomHas("obj_PIZZAEND") && !playing(kDisguise.track)) {
+            setVolume(kDisguise.track, 9500);
+            loop(kDisguise.track);
+        }
+    } else {
+        stopPair(kDisguise);
+    }
+    if (r == 21)
+        heard(kHarmony, false);
+    else if (r == 20 && world.switches.waterfalls())
+        silent(kHarmony);
+    else
+        stopPair(kHarmony);
+
+    if (r == 45)
+        heard(kRoroom, false);
+    else if (r == 44)
+        heard(kRoroom, true);
+    else if (r == 43)
+        silent(kRoroom);
+    else
+        stopPair(kRoroom);
+
+    if (in(r, {30, 31, 34, 36, 37, 38, 39}))
+        heard(kScience, false);
+    else if (in(r, {20, 40}))
+        silent(kScience);
+    else if (!in(r, {28, 32}))
+        stopPair(kScience);
+
+    if (r == 33)
+        heard(kWords, false);
+    else if (r == 32)
+        silent(kWords);
+    else
+        stopPair(kWords);
+
+    if (r == 26)
+        heard(kPills, false);
+    else if (in(r, {25, 27}))
+        heard(kPills, true);
+    else if (in(r, {24, 28}))
+        silent(kPills);
+    else
+        stopPair(kPills);
+
+    if (r == 29)
+        heard(kBurial, false);
+    else if (r == 28)
+        silent(kBurial);
+    else
+        stopPair(kBurial);
+
+    if (r == 35)
+        heard(kRedav, false);
+    else
+        stopPair(kRedav);
+
+    if (in(r, {42, 71}))
+        heard(kParents, false);
+    else if (r == 40)
+        silent(kParents);
+    else
+        stopPair(kParents);
+
+    // In 28 and 32 the science pair crossfades from the track into the twin.
+    if (r == 28 || r == 32) crossfadeScience();
+}
+
+} // namespace
+
+void worldMusicStep() {
+    if (GameControl.halted) return;
+    if (GameControl.requestedRoom != programState.currentRoomIndex && GameControl.requestedRoom != -1) {
+        room_goto(GameControl.requestedRoom);
+        world.dimensionMode = 0;
+    }
+    if (!currentRoomScene) return;
+    if (!roomHas("obj_door") && !roomHas("obj_housedoor") && !roomHas("obj_secretdoor") &&
+        !roomHas("obj_dimensiondoor"))
+        stop("eee");
+    if (!roomHas("obj_mine")) stop("blopppgggg");
+    if (!roomHas("obj_ghost")) stop("uhhehh");
+    if (!currentRoomScene->hasWaterfall) stop("rngg");
+    if (!roomHas("obj_dimensiondoor")) stop("nyeahh");
+
+    if (!world.glitchMode && !world.dimensionMode && !roomHas("obj_pizzaspeech")) {
+        musicForRoom(GameControl.requestedRoom);
+    } else {
+        for (const MusicPair* p : {&kStrange, &kDisguise, &kScience, &kHarmony, &kRoroom, &kWords, &kPills,
+                                   &kParents, &kRedav, &kBurial}) {
+            setVolume(p->track, 0);
+            if (p->twin) setVolume(p->twin, 0);
+        }
+    }
+    if (world.frameCounter % 6 == 0 && world.zzaStopper) stop("zza");
+}
