@@ -9,7 +9,7 @@ namespace soundgen {
 RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
     RenderedSound sound;
     double length = -1, crossfade = -1, peak = 0.9;
-    bool loop = false;
+    bool loop = false, qualityGiven = false;
     std::uint32_t seed = 1;
     std::vector<Voice> layers;
     std::vector<int> layerLines;
@@ -43,6 +43,7 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
         } else if (d == "quality") {
             line.expectArgs(1);
             sound.quality = line.number(line.args[0], d);
+            qualityGiven = true;
             if (sound.quality < -0.1 || sound.quality > 1) line.fail("quality must lie in -0.1..1");
         } else if (d == "layer") {
             line.expectArgs(1);
@@ -71,6 +72,9 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
         }
     }
     if (loop && crossfade < 0) crossfade = std::min(0.1, length / 4);
+    // The codec's error is largest at the stream's two ends, where a loop joins itself; a finer
+    // quality keeps that step inaudible, and loops are short.
+    if (loop && !qualityGiven) sound.quality = 0.6;
 
     const auto n = static_cast<std::size_t>(std::llround(length * sampleRate));
     const auto extra = loop ? static_cast<std::size_t>(std::llround(crossfade * sampleRate)) : 0;
