@@ -48,6 +48,9 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
         } else if (d == "layer") {
             line.expectArgs(1);
             layers.push_back(parseVoice(line, line.args[0]));
+            const Wave wave = layers.back().wave;
+            if (layers.back().freq.empty() && wave != Wave::Noise && wave != Wave::Speech)
+                line.fail("a " + line.args[0] + " layer needs freq=");
             layerLines.push_back(line.lineNo);
         } else if (d == "fx") {
             const auto more = parseEffects(line);

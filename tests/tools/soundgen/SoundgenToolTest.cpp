@@ -66,6 +66,7 @@ struct BadRecipe {
 
 const BadRecipe badRecipes[] = {
     {"wave.sfx", "length 0.2\n# a comment\nlayer sqare freq=440\n", 3, "unknown wave 'sqare'"},
+    {"nofreq.sfx", "length 0.2\nlayer saw gain=0.5\n", 2, "a saw layer needs freq="},
     {"key.sfx", "length 0.2\nlayer sine freq=440 gian=0.5\n", 2, "unknown key 'gian'"},
     {"number.sfx", "length 0.2\nlayer sine freq=44o\n", 2, "bad number '44o'"},
     {"sweep.sfx", "length 0.2\nlayer sine freq=440>0\n", 2, "must be above 0"},
