@@ -35,6 +35,10 @@ class WindowsRoot {
     void drawAndShow();
 };
 
+// The OpenGL state the whole run keeps: scissor test, the three client arrays, 2D textures,
+// alpha blending. No depth test.
+void setFixedGLState();
+
 // Process entry shared by the game's main and any other program on the engine:
 // timer resolution, socket start-up, the program instance, the run. Returns the exit code.
 int runMain();

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "QuendaFramework/GL.h"
+#include "QuendaFramework/WindowsRoot.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -110,13 +111,7 @@ std::unique_ptr<sf::Window> openGLWindow(unsigned width, unsigned height) {
     window->setActive(true);
     glewExperimental = GL_TRUE;
     glewInit();
-    glEnable(GL_SCISSOR_TEST);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Quenda::setFixedGLState();
     return window;
 }
 
