@@ -9,6 +9,8 @@
 namespace Quenda {
 
 int runMain() {
+    // Progress lines reach a log or pipe as they are printed, not when a buffer fills.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::timeBeginPeriod(1);
     if (platform::socketStartup(2) != 0) {
         std::fprintf(stderr, "WSAStartup failed.\n");
