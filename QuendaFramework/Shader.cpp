@@ -26,28 +26,25 @@ static bool fileOpens(const std::string& path) {
     return true;
 }
 
-bool ShaderBuilder::setVertexShader(const std::string& path) {
-    vertexPath = path;
-    std::printf("VERTEX SHADER PATH IS %s\n", path.c_str());
+// Records a stage's path and whether its file opens; the stage is skipped by build otherwise.
+static bool setStage(const char* kind, const std::string& path, std::string& storedPath, bool& loaded) {
+    storedPath = path;
+    std::printf("%s SHADER PATH IS %s\n", kind, path.c_str());
     if (!fileOpens(path)) {
-        std::printf("Failed to load vertex shader: %s\n", path.c_str());
+        std::printf("Failed to load %s shader: %s\n", kind[0] == 'V' ? "vertex" : "fragment", path.c_str());
         return false;
     }
-    vertexLoaded = true;
-    std::printf("VERTEX SHADER PATH IS %s\n", path.c_str());
+    loaded = true;
+    std::printf("%s SHADER PATH IS %s\n", kind, path.c_str());
     return true;
 }
 
+bool ShaderBuilder::setVertexShader(const std::string& path) {
+    return setStage("VERTEX", path, vertexPath, vertexLoaded);
+}
+
 bool ShaderBuilder::setFragmentShader(const std::string& path) {
-    fragmentPath = path;
-    std::printf("FRAGMENT SHADER PATH IS %s\n", path.c_str());
-    if (!fileOpens(path)) {
-        std::printf("Failed to load fragment shader: %s\n", path.c_str());
-        return false;
-    }
-    fragmentLoaded = true;
-    std::printf("FRAGMENT SHADER PATH IS %s\n", path.c_str());
-    return true;
+    return setStage("FRAGMENT", path, fragmentPath, fragmentLoaded);
 }
 
 void ShaderBuilder::addAttribute(const std::string& name, GLint location) {
