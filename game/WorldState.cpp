@@ -87,12 +87,23 @@ void loadWorldFiles() {
             continue;
         if (i == 6) std::printf(world.switches.values[i] ? "doors\tSWITCH6 = TRUE\n" : "doors\tSWITCH6 = FALSE\n");
     }
+    for (int i = 0; i < WorldSwitches::kCount; ++i) world.switchText[i] = world.switches.values[i] ? "TRUE" : "FALSE";
 
     ini_open(location("readme.ini", 0));
     for (int i = 0; i < StoryNumbers::kCount; ++i)
         world.numbers.values[i] = static_cast<int32_t>(ini_read_real("numbers", StoryNumbers::kRules[i].key, 0.0));
     ini_close();
     checkNumbers(world.numbers);
+}
+
+void setWorldSwitch(int i, bool on) {
+    if (i < 0 || i >= WorldSwitches::kCount) return;
+    world.switches.values[i] = on ? 1 : 0;
+    world.switchText[i] = on ? "TRUE" : "FALSE";
+}
+
+void switchesFromText() {
+    for (int i = 0; i < WorldSwitches::kCount; ++i) world.switches.values[i] = world.switchText[i] == "TRUE" ? 1 : 0;
 }
 
 void worldReset() {

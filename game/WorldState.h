@@ -53,6 +53,10 @@ struct StoryNumbers {
 
 struct World {
     WorldSwitches switches;
+    // The sharecart's text for each switch ("TRUE"/"FALSE"), which the REDAV scripts read and
+    // write; kept in step with the switches so that neither side undoes the other.
+    std::array<std::string, WorldSwitches::kCount> switchText{"FALSE", "TRUE", "FALSE", "FALSE",
+                                                              "FALSE", "FALSE", "FALSE", "FALSE"};
     int32_t carriedX = 0, carriedY = 0;
     int32_t misc[4] = {};
     std::string playerName = "BLANK";
@@ -77,6 +81,11 @@ struct World {
     int32_t& worldPhase() { return numbers.values[4]; }
 };
 extern World world;
+
+// Sets world switch i (0..7) and its sharecart text together.
+void setWorldSwitch(int i, bool on);
+// Derives every switch from its sharecart text: on exactly when the text is "TRUE".
+void switchesFromText();
 
 // Start values, then the two files.
 void worldReset();
