@@ -70,6 +70,7 @@ void ZORUVOVOvadovaz::update() {
     using namespace Quenda;
     buttons.poll();
     programState.lastKeyTyped = inputs->keyboard->lastKeyCode;
+    programState.lastTypedText = inputs->keyboard->lastText;
     int64_t now = platform::performanceCounter();
     double frameTime = static_cast<double>(now - programState.lastCounter) / platform::performanceFrequency();
     programState.lastCounter = now;

@@ -6,6 +6,7 @@
 #include "QuendaFramework/Program.h"
 
 #include <cstdint>
+#include <string>
 
 class ZORUVOVOvadovaz : public Quenda::Program {
   public:
@@ -17,6 +18,7 @@ class ZORUVOVOvadovaz : public Quenda::Program {
 // Program-wide values owned by the program.
 struct ProgramState {
     int32_t lastKeyTyped = 0;
+    std::string lastTypedText; // the keyboard's last typed text, read by the terminals
     int32_t currentRoomIndex = -1;
     uint8_t roomMode = 0;
     uint8_t worldShown = 0; // the desktop shows the room world
