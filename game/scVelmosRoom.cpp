@@ -52,12 +52,12 @@ void scVelmosRoom::setTile(int tx, int ty, uint16_t code) {
     cell = code;
 }
 
-void scVelmosRoom::loadRecords(const std::string& name) {
+bool readRoomRecords(const std::string& name, const std::function<void(uint16_t, int16_t, int16_t)>& record) {
     std::printf("Entering room %s\n", name.c_str());
     Quenda::Buffer buffer;
     if (name == "undefined" || !buffer.readfromfile("ROOMS/" + name + ".velmosroom")) {
         std::printf("UNABLE TO OPEN ROOM \"%s\"\n", name.c_str());
-        return;
+        return false;
     }
     std::clock_t start = std::clock();
     while (static_cast<double>(std::clock() - start) <= CLOCKS_PER_SEC) {
@@ -65,17 +65,22 @@ void scVelmosRoom::loadRecords(const std::string& name) {
         if (buffer.cursor + 2 > buffer.size) break;
         uint16_t first = buffer.readuint16();
         if (first == 0xFFFF) break;
-        if (first < 0x1234) {
-            int16_t x = buffer.readint16();
-            int16_t y = buffer.readint16();
-            if (std::unique_ptr<Entity> e = createObject(first)) addEntity(x, y, std::move(e));
-        } else {
-            int16_t tx = buffer.readint16();
-            int16_t ty = buffer.readint16();
-            setTile(tx, ty, first);
-            if (first == 0x1246 || first == 0x124B) hasWaterfall = 1;
-        }
+        int16_t x = buffer.readint16();
+        int16_t y = buffer.readint16();
+        record(first, x, y);
     }
+    return true;
+}
+
+void scVelmosRoom::loadRecords(const std::string& name) {
+    readRoomRecords(name, [this](uint16_t code, int16_t x, int16_t y) {
+        if (code < 0x1234) {
+            if (std::unique_ptr<Entity> e = createObject(code)) addEntity(x, y, std::move(e));
+        } else {
+            setTile(x, y, code);
+            if (code == 0x1246 || code == 0x124B) hasWaterfall = 1;
+        }
+    });
 }
 
 void scVelmosRoom::begin() {

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 enum : uint16_t {
@@ -72,3 +74,7 @@ struct RoomGlobals {
 };
 extern RoomGlobals roomGlobals;
 extern scVelmosRoom* currentRoomScene;
+
+// Reads the records of room file "ROOMS/<name>.velmosroom" up to its end code, handing each
+// (code, x, y) on; false (with the console line) when the file cannot be opened.
+bool readRoomRecords(const std::string& name, const std::function<void(uint16_t, int16_t, int16_t)>& record);
