@@ -1,4 +1,5 @@
 // The game program's begin, update and draw.
+#include "redav/REDAVDesktop.h"
 #include "game/ZORUVOVOvadovaz.h"
 
 #include "QuendaFramework/Exit.h"
@@ -15,6 +16,7 @@
 #include "game/Random.h"
 #include "game/RoomNames.h"
 #include "game/WorldState.h"
+#include "redav/REDAVLoading.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,13 @@ void ZORUVOVOvadovaz::begin() {
     worldReset();
     programState.currentRoomIndex = -1;
     programState.lastCounter = platform::performanceCounter();
+
+    resetDesktop();
+    desktop().init();
+    desktop().worldShown = 1;
+    programState.roomMode = 1;
+    std::printf("HAY!\n");
+    setNextScene(std::make_unique<REDAVLoading>());
 }
 
 void ZORUVOVOvadovaz::update() {
@@ -81,7 +90,7 @@ void ZORUVOVOvadovaz::update() {
                       static_cast<int>(1.0 / frameTime));
         renderer->setTitle(title);
     }
-    if (programState.worldShown) {
+    if (desktop().worldShown) {
         if (programState.roomMode) worldStep();
         updateScene();
         if (programState.roomMode) worldMusicStep();
@@ -95,15 +104,15 @@ void ZORUVOVOvadovaz::draw() {
     viewOffsetX = roomGlobals.cameraX;
     viewOffsetY = roomGlobals.cameraY;
     glBindTexture(GL_TEXTURE_2D, atlas.texture.name);
-    if (programState.worldShown) {
+    desktop().draw();
+    if (desktop().worldShown) {
         renderer->setViewport(0, 0, 320, 480, 320, 480);
+        glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         renderer->setViewport(0, 0, 320, 480, 320, 480);
         if (scene) scene->draw();
         if (renderer->pipeline == 2) glUseProgram(circleShader->program);
         glBindTexture(GL_TEXTURE_2D, atlas.texture.name);
-    } else {
-        glClear(GL_COLOR_BUFFER_BIT);
     }
 }
 

@@ -21,7 +21,6 @@ struct ProgramState {
     std::string lastTypedText; // the keyboard's last typed text, read by the terminals
     int32_t currentRoomIndex = -1;
     uint8_t roomMode = 0;
-    uint8_t worldShown = 0; // the desktop shows the room world
     int64_t lastCounter = 0; // high-resolution counter at the previous update
 };
 extern ProgramState programState;

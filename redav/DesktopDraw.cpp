@@ -31,7 +31,8 @@ void drawText8(int x, int y, const std::string& text, uint32_t colour) {
     unshifted([&] {
         int pen = x;
         for (unsigned char c : text) {
-            if (c != ' ') drawSpriteExt(font, c, static_cast<float>(pen), static_cast<float>(y), 1.0f, alpha, colour);
+            if (c != ' ')
+                drawSpriteExt(font, c, static_cast<float>(pen), static_cast<float>(y), 1.0f, alpha, colour);
             pen += 10;
         }
     });
@@ -67,7 +68,9 @@ void drawCheckbox(int x, int y, bool checked, bool secondFlag, const std::string
     // A 20 x 10 box (two cells) with a tick; the second flag shows a dot instead of a tick.
     fillRect(x, y, 20, 10, ink);
     fillRect(x + 1, y + 1, 18, 8, face);
-    if (checked) drawText8(x + 5, y, std::string(1, static_cast<char>(0xFB)), ink);
-    else if (secondFlag) drawText8(x + 5, y, std::string(1, static_cast<char>(0xF9)), ink);
+    if (checked)
+        drawText8(x + 5, y, std::string(1, static_cast<char>(0xFB)), ink);
+    else if (secondFlag)
+        drawText8(x + 5, y, std::string(1, static_cast<char>(0xF9)), ink);
     drawText8(x + 30, y, label, ink);
 }

@@ -41,6 +41,7 @@ class REDAVDesktop {
     uint8_t titleBarShown = 1;
     uint8_t worldShown = 0;
     std::unique_ptr<SCMOSAPP> runningApp;
+    std::string runningLabel; // the icon label the running application was opened from
     int32_t dialog = 0; // 0 none, 1 force-quit prompt, 2 error box
     uint8_t inputBlocked = 1;
     uint32_t background = 0xFFFFFFFF, foreground = 0xFF000000, activeColor2 = 0xFFFFFFFF,
@@ -64,6 +65,11 @@ class REDAVDesktop {
     uint32_t resolveColour(int32_t n) const;
 
     uint32_t palette[16] = {};
+
+  private:
+    void executeCommands();
+    void drawDialog(bool answerable);
+    void drawTitleBar();
 };
 
 REDAVDesktop& desktop();

@@ -20,9 +20,15 @@ LoadedAssets loadedAssets;
 
 void loadSoundTable(std::vector<std::string>* log) {
     auto& bank = Quenda::soundBank();
+    // A second thread decodes ahead; the loads below still add the entries in table order.
+    std::vector<std::string> paths;
+    for (const SoundTableEntry& row : soundTable)
+        paths.push_back(Quenda::resourcePath("SOUNDS/" + std::string(row.file) + ".ogg"));
+    bank.prefetch(paths);
     for (std::size_t i = 0; i < soundTable.size(); ++i) {
         const SoundTableEntry& row = soundTable[i];
-        if (i == firstMusicId) std::printf(" THE NEXT SOUND ID IS !!!!! %i\n", static_cast<int>(bank.soundCount()));
+        if (i == firstMusicId)
+            std::printf(" THE NEXT SOUND ID IS !!!!! %i\n", static_cast<int>(bank.soundCount()));
         const double id = bank.soundCount();
         const std::string path = "SOUNDS/" + std::string(row.file) + ".ogg";
         if (log) log->push_back(std::string(row.file) + ".ogg");
@@ -73,7 +79,8 @@ void REDAVLoading::draw() {
     // The boot log: white on black.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    while (log.size() > 23) log.erase(log.begin());
+    while (log.size() > 23)
+        log.erase(log.begin());
     for (std::size_t i = 0; i < log.size(); ++i)
         drawText8(0, static_cast<int>(10 * (1 + 2 * i)), log[i], 0xFFFFFFFF);
 }
