@@ -5,8 +5,12 @@
 #include <AL/alc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace Quenda {
 
@@ -53,9 +57,104 @@ bool decodeOgg(const std::string& path, std::vector<int16_t>& samples, int& chan
     return !samples.empty();
 }
 
+// One worker thread decodes the prefetched files in order while the loading thread uploads
+// them; a file the worker has not reached yet is decoded by the loading thread itself, so the
+// two share the list and neither waits long. Only the loading thread calls OpenAL.
+struct DecodeAhead {
+    struct Item {
+        std::string path;
+        int state = 0; // 0 waiting, 1 being decoded, 2 decoded (by whichever thread took it)
+        bool ok = false;
+        std::vector<int16_t> samples;
+        int channels = 0, rate = 0;
+    };
+    // How far the worker may run ahead of the loads: bounds the decoded samples held at once.
+    static constexpr std::size_t kLookahead = 6;
+
+    std::vector<Item> items;
+    std::map<std::string, std::size_t> index; // fixed before the worker starts
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t consumed = 0; // items before this one are handed over or no longer awaited
+    std::size_t taken = 0;    // items handed over
+    bool cancelled = false;
+    std::thread worker;
+
+    explicit DecodeAhead(std::vector<std::string> paths) {
+        for (std::string& p : paths)
+            if (index.emplace(p, items.size()).second) {
+                items.emplace_back();
+                items.back().path = std::move(p);
+            }
+        worker = std::thread([this] { run(); });
+    }
+    ~DecodeAhead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cancelled = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+    bool finished() const { return taken == items.size(); }
+
+    void decode(Item& item) { item.ok = decodeOgg(item.path, item.samples, item.channels, item.rate); }
+
+    void run() {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return cancelled || i < consumed + kLookahead; });
+            if (cancelled) return;
+            if (items[i].state != 0) continue;
+            items[i].state = 1;
+            lock.unlock();
+            decode(items[i]);
+            lock.lock();
+            items[i].state = 2;
+            changed.notify_all();
+        }
+    }
+
+    // The decoded samples of `path` (decoding them here if the worker has not begun); false
+    // when `path` is not on the list.
+    bool take(const std::string& path, std::vector<int16_t>& samples, int& channels, int& rate, bool& ok) {
+        auto found = index.find(path);
+        if (found == index.end()) return false;
+        Item& item = items[found->second];
+        std::unique_lock<std::mutex> lock(mutex);
+        if (item.state == 0) {
+            item.state = 1;
+            lock.unlock();
+            decode(item);
+            lock.lock();
+            item.state = 2;
+        } else {
+            changed.wait(lock, [&] { return item.state == 2; });
+        }
+        ok = item.ok;
+        samples = std::move(item.samples);
+        channels = item.channels;
+        rate = item.rate;
+        ++taken;
+        consumed = std::max(consumed, found->second + 1);
+        changed.notify_all();
+        return true;
+    }
+};
+
+void SoundBank::prefetch(const std::vector<std::string>& paths) {
+    ahead.reset();
+    std::vector<std::string> todo;
+    for (const std::string& p : paths)
+        if (!buffers.count(p)) todo.push_back(p);
+    if (!todo.empty()) ahead = std::make_unique<DecodeAhead>(std::move(todo));
+}
+
+SoundBank::SoundBank() = default;
 SoundBank::~SoundBank() { shutdown(); }
 
 void SoundBank::shutdown() {
+    ahead.reset();
     if (device) {
         for (Sound& s : sounds)
             if (s.source) alDeleteSources(1, &s.source);
@@ -101,7 +200,9 @@ double SoundBank::load(const std::string& path) {
     } else {
         std::vector<int16_t> samples;
         int channels = 0, rate = 0;
-        ok = decodeOgg(path, samples, channels, rate);
+        if (!ahead || !ahead->take(path, samples, channels, rate, ok))
+            ok = decodeOgg(path, samples, channels, rate);
+        if (ahead && ahead->finished()) ahead.reset();
         if (ok) {
             buffer.decoded = true;
             buffer.channels = channels;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ bool decodeOgg(const std::string& path, std::vector<int16_t>& samples, int& chan
 
 class SoundBank {
   public:
-    SoundBank() = default;
+    SoundBank();
     ~SoundBank();
     SoundBank(const SoundBank&) = delete;
     SoundBank& operator=(const SoundBank&) = delete;
@@ -53,6 +54,11 @@ class SoundBank {
     double soundCount() const { return static_cast<double>(sounds.size()); }
     std::string soundName(double id) const;
 
+    // Starts decoding the files `paths` names, in that order, on a second thread, so that the
+    // loads that follow (still in their own order, which fixes the ids) find them decoded. At
+    // most a few files wait decoded ahead of the loads; a later prefetch or shutdown ends it.
+    void prefetch(const std::vector<std::string>& paths);
+
     // The id of the first entry loaded from `path`, or -1 (the game names sounds by file).
     int idOf(const std::string& path) const;
     bool hasDevice() const { return device != nullptr; }
@@ -69,6 +75,7 @@ class SoundBank {
     Sound* entry(double id);
     const Sound* entry(double id) const;
     double load(const std::string& path);
+    std::unique_ptr<struct DecodeAhead> ahead; // files being decoded for the loads to come
     void* device = nullptr;
     void* context = nullptr;
 };

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Quenda;
 using testing_support::TempDir;
@@ -163,4 +165,55 @@ TEST(SoundBank, PlayedSoundReachesTheMix) {
         peak = std::max(peak, std::abs(s));
     }
     EXPECT_GT(peak, 3000);
+}
+
+TEST(SoundBank, PrefetchKeepsLoadOrderAndResults) {
+    Bank plain, ahead;
+    const char* names[] = {"tone.ogg", "stereo.ogg", "long.ogg"};
+    for (Bank* b : {&plain, &ahead}) {
+        testing_support::writeOgg(b->tmp.path("late.ogg"), 1, 11025, 0.3);
+        for (int i = 0; i < 8; ++i)
+            testing_support::writeOgg(b->tmp.path("n" + std::to_string(i) + ".ogg"), 1, 8000, 0.1);
+    }
+    // The list as the loads will name it: a missing file in the middle, a file twice, more files
+    // than the worker may run ahead, and one loaded although not on the list.
+    std::vector<std::string> order = {"tone.ogg", "missing.ogg", "stereo.ogg", "tone.ogg", "long.ogg"};
+    for (int i = 0; i < 8; ++i) order.push_back("n" + std::to_string(i) + ".ogg");
+    std::vector<std::string> paths;
+    for (const std::string& n : order) paths.push_back(ahead.tmp.path(n));
+    ahead.bank.prefetch(paths);
+    order.push_back("late.ogg");
+    for (const std::string& n : order) {
+        double a = plain.load(n), b = ahead.load(n);
+        EXPECT_EQ(a, b) << n;
+        EXPECT_EQ(plain.last.find("failed to open OGG") == std::string::npos,
+                  ahead.last.find("failed to open OGG") == std::string::npos)
+            << n;
+    }
+    EXPECT_EQ(ahead.bank.soundCount(), 13.0);
+    for (const char* n : names) {
+        const auto& p = plain.bank.buffers[plain.tmp.path(n)];
+        const auto& q = ahead.bank.buffers[ahead.tmp.path(n)];
+        EXPECT_EQ(p.frames, q.frames) << n;
+        EXPECT_EQ(p.channels, q.channels) << n;
+        EXPECT_EQ(p.rate, q.rate) << n;
+        EXPECT_NE(q.name, 0u) << n;
+    }
+    EXPECT_EQ(ahead.bank.soundName(2), "tone.ogg");
+}
+
+TEST(SoundBank, PrefetchEndsWithoutItsLoads) {
+    Bank b;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(b.tmp.path("s" + std::to_string(i) + ".ogg"));
+        testing_support::writeOgg(paths.back(), 1, 8000, 0.1);
+    }
+    // The worker waits for loads that never come; a new list and the shutdown both end it.
+    b.bank.prefetch(paths);
+    EXPECT_EQ(b.load("s0.ogg"), 0.0);
+    b.bank.prefetch(paths);
+    EXPECT_EQ(b.load("s1.ogg"), 1.0);
+    b.bank.shutdown();
+    EXPECT_EQ(b.bank.soundCount(), 0.0);
 }
