@@ -65,6 +65,9 @@ bool readRoomRecords(const std::string& name, const std::function<void(uint16_t,
         if (buffer.cursor + 2 > buffer.size) break;
         uint16_t first = buffer.readuint16();
         if (first == 0xFFFF) break;
+        // A record cut off by the end of the file is dropped whole: its missing words would
+        // read as 0 and put a stray tile or object at (0, 0).
+        if (buffer.cursor + 4 > buffer.size) break;
         int16_t x = buffer.readint16();
         int16_t y = buffer.readint16();
         record(first, x, y);
@@ -72,10 +75,10 @@ bool readRoomRecords(const std::string& name, const std::function<void(uint16_t,
     return true;
 }
 
-void scVelmosRoom::loadRecords(const std::string& name) {
-    readRoomRecords(name, [this](uint16_t code, int16_t x, int16_t y) {
+void scVelmosRoom::loadRecords(const std::string& name, ObjectFactory make) {
+    readRoomRecords(name, [this, make](uint16_t code, int16_t x, int16_t y) {
         if (code < 0x1234) {
-            if (std::unique_ptr<Entity> e = createObject(code)) addEntity(x, y, std::move(e));
+            if (std::unique_ptr<Entity> e = make(code)) addEntity(x, y, std::move(e));
         } else {
             setTile(x, y, code);
             if (code == 0x1246 || code == 0x124B) hasWaterfall = 1;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,7 @@ struct RoomFolder {
         std::filesystem::current_path(old);
         std::filesystem::remove_all(dir);
     }
-    void write(const std::string& name, std::initializer_list<int> words, bool oddByte = false) {
+    void write(const std::string& name, const std::vector<int>& words, bool oddByte = false) {
         std::ofstream out(dir / "ROOMS" / (name + ".velmosroom"), std::ios::binary);
         for (int w : words) {
             out.put(static_cast<char>(w & 0xFF));
@@ -146,4 +147,105 @@ TEST(RoomTiles, QueriesFollowTheSwitches) {
     EXPECT_TRUE(isSolidTile(0x1239));
     EXPECT_FALSE(isSolidTile(0x123E));
     EXPECT_FALSE(isSolidTile(0x1248));
+}
+
+namespace {
+// What each entity saw when the loader created it: its position, and the room as it stood.
+struct Seen {
+    uint16_t typeId;
+    float x, y;
+    uint16_t tileBelow;  // the cell (0, 1) at creation
+    std::size_t earlier; // entities already in the room
+};
+std::vector<Seen> seen;
+
+struct Recorder : Entity {
+    void create() override { seen.push_back({typeId, x, y, room->tileAt(0, 1), room->entities.size() - 1}); }
+};
+
+// A test factory: ids 1 and 2 make recorders, every other id nothing.
+std::unique_ptr<Entity> recorders(uint16_t id) {
+    if (id != 1 && id != 2) return nullptr;
+    auto e = std::make_unique<Recorder>();
+    e->typeId = id;
+    return e;
+}
+} // namespace
+
+TEST(RoomFile, ObjectsAtTheirPixelsInFileOrder) {
+    RoomFolder f;
+    // Positions off every edge, between cells and at the ends of the signed range; a tile
+    // between the objects, seen only by those after it.
+    f.write("objs", {1, -5, 0, 2, 123, 457, 0x1236, 0, 1, 1, 0x7FFF, -1, 2, -32768, 500, 0xFFFF});
+    seen.clear();
+    scVelmosRoom room;
+    testing::internal::CaptureStdout();
+    room.loadRecords("objs", recorders);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Entering room objs\n");
+    struct {
+        uint16_t typeId;
+        float x, y;
+        uint16_t tileBelow;
+    } expected[] = {{1, -5.0f, 0.0f, TILE_NONE},
+                    {2, 123.0f, 457.0f, TILE_NONE},
+                    {1, 32767.0f, -1.0f, 0x1236},
+                    {2, -32768.0f, 500.0f, 0x1236}};
+    ASSERT_EQ(seen.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i].typeId, expected[i].typeId) << i;
+        EXPECT_EQ(seen[i].x, expected[i].x) << i;
+        EXPECT_EQ(seen[i].y, expected[i].y) << i;
+        EXPECT_EQ(seen[i].tileBelow, expected[i].tileBelow) << i;
+        EXPECT_EQ(seen[i].earlier, i) << i;
+    }
+    EXPECT_EQ(room.typeCount[1], 2);
+    EXPECT_EQ(room.typeCount[2], 2);
+    EXPECT_EQ(room.entities.size(), 4u);
+}
+
+TEST(RoomFile, IdsNamingNoClassAreSkipped) {
+    // 0, 35 and everything from 95 up to the first tile code name no class, now and later.
+    for (uint16_t id : {0, 35, 95, 500, 0x1233}) EXPECT_EQ(createObject(id), nullptr) << id;
+    RoomFolder f;
+    f.write("none",
+            {0, 1, 2, 0x1235, 1, 1, 35, -5, -5, 0x1236, 2, 2, 95, 0, 0, 0x1233, 7, 7, 0x1237, 3, 3, 0xFFFF});
+    scVelmosRoom room;
+    load(room, "none");
+    EXPECT_TRUE(room.entities.empty());
+    for (uint16_t id : {0, 35, 95, 0x1233}) EXPECT_EQ(room.typeCount[id], 0) << id;
+    EXPECT_EQ(room.tileAt(1, 1), 0x1235);
+    EXPECT_EQ(room.tileAt(2, 2), 0x1236);
+    EXPECT_EQ(room.tileAt(3, 3), 0x1237);
+}
+
+TEST(RoomFile, CutFilesKeepWholeRecordsOnly) {
+    RoomFolder f;
+    struct {
+        const char* name;
+        std::vector<int> words;
+        bool oddByte;
+        std::size_t objects;
+    } cases[] = {
+        {"empty", {}, false, 0},
+        {"byte", {}, true, 0},
+        {"tilecut", {1, 40, 50, 0x1236}, false, 1},         // tile code with no cell
+        {"tilehalf", {1, 40, 50, 0x1236, 4}, true, 1},      // tile code, tx and half of ty
+        {"objcut", {0x1235, 2, 2, 1, 30}, false, 0},        // object id and x only
+        {"objhalf", {0x1235, 2, 2, 2}, true, 0},            // object id and one byte
+        {"nomarker", {0x1235, 2, 2, 1, 40, 50}, false, 1},  // whole records, no end marker
+    };
+    for (const auto& c : cases) {
+        f.write(c.name, c.words, c.oddByte);
+        seen.clear();
+        scVelmosRoom room;
+        testing::internal::CaptureStdout();
+        room.loadRecords(c.name, recorders);
+        // No read errors: the loader never reads past the end.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Entering room ") + c.name + "\n");
+        EXPECT_EQ(seen.size(), c.objects) << c.name;
+        for (const Seen& s : seen) EXPECT_EQ(s.x, 40.0f) << c.name;
+        // Nothing from the partial record lands on the cell its missing words would name.
+        EXPECT_EQ(room.tileAt(0, 0), TILE_NONE) << c.name;
+        EXPECT_EQ(room.typeCount[1] + room.typeCount[2], static_cast<int>(c.objects)) << c.name;
+    }
 }
