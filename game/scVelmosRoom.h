@@ -31,8 +31,10 @@ class scVelmosRoom : public Quenda::Scene {
     void update() override;
     void draw() override;
 
-    // Room file reading (also used by tests on their own files).
-    void loadRecords(const std::string& name);
+    // Room file reading (also used by tests on their own files). `make` turns an object
+    // record's type id into an entity, or null to skip the record; the game uses the factory.
+    using ObjectFactory = std::unique_ptr<Entity> (*)(uint16_t typeId);
+    void loadRecords(const std::string& name, ObjectFactory make = createObject);
 
     void setTile(int tx, int ty, uint16_t code);
     uint16_t tileAt(int tx, int ty) const;
