@@ -66,6 +66,10 @@ struct World {
     uint8_t talking = 0;
     int32_t terminalCooldown = 0;
     uint8_t terminalMark = 0;
+    // The ghost loop: hidden rooms 75, 76, 77 entered from a terminal in override mode, each
+    // counted once (flags A, B, C); the third stage dissolves the terminal worlds.
+    int32_t ghostLoopStage = 0;
+    uint8_t ghostLoopA = 0, ghostLoopB = 0, ghostLoopC = 0;
     uint8_t glitchMode = 0;
     uint8_t dimensionMode = 0;
     uint8_t quitPrompt = 0;
