@@ -35,6 +35,13 @@ class Entity {
 
     // The box placed at the entity's position (truncated), as collision tests see it.
     Rect placedBox() const;
+
+    // Hooks the world step's K key calls on every obj_player; the player class overrides them
+    // and every other class keeps these answers. ("Marked dead" is the `dead` field above.)
+    // The player's tool-busy field: while non-zero the K key leaves that player where it is.
+    virtual int32_t toolBusy() const { return 0; }
+    // Copies the player's tool flag into the world when the K key sends the player back.
+    virtual void copyToolFlagToWorld() {}
 };
 
 // ---- factory --------------------------------------------------------------------------------

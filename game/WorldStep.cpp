@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,99 @@ double sound(const char* file) { return bank().idOf(std::string("SOUNDS/") + fil
 
 void stopSounds(std::initializer_list<const char*> files) {
     for (const char* f : files) bank().stopSound(sound(f));
+}
+
+// A new entity of a class named in the type table, added to the current room; nothing while
+// the class has no maker or no room exists.
+Entity* spawn(std::string_view name, float x, float y) {
+    std::unique_ptr<Entity> e = createObject(id(name));
+    return e ? instanceCreate(x, y, std::move(e)) : nullptr;
+}
+
+// The room's active entities of one type, copied so that destroying them does not disturb the walk.
+std::vector<Entity*> entitiesOf(std::string_view name) {
+    std::vector<Entity*> found;
+    if (!currentRoomScene) return found;
+    for (Entity* e : currentRoomScene->entities)
+        if (e->typeId == id(name)) found.push_back(e);
+    return found;
+}
+
+// The K key's sounds: the rewind blip and the warp hiss start, and the warping loop stops
+// (a player sent back in time is no longer warping).
+constexpr const char* kRewindSound = "pmoyb";
+constexpr const char* kRewindHiss = "pshew";
+constexpr const char* kRewindStops = "bwowow";
+
+void rewindSounds() {
+    bank().playSound(sound(kRewindSound));
+    bank().playSound(sound(kRewindHiss));
+    bank().stopSound(sound(kRewindStops));
+}
+
+struct HiddenRoom {
+    int room;
+    const char* word;
+    const char* pop;
+};
+// Checked in this order.
+constexpr HiddenRoom kHiddenRooms[] = {{75, "Bloober\n", "POP 1\n"}, {77, "Froober\n", "POP 2\n"},
+                                       {76, "Doober\n", "POP 3\n"}};
+
+// The K key: back in time. Rules that need the player find it by its type id, so they stay
+// idle until the player family registers and a room holds one.
+void kKeyRules(int room) {
+    if (!buttonPressed(btnK)) return;
+    // The world map without a player starts over.
+    if (room == 74 && !roomHas("obj_player")) {
+        std::printf("Blarg\n");
+        room_restart();
+        rewindSounds();
+    }
+    // The hidden rooms turn the player into its past self where it stands.
+    for (const HiddenRoom& h : kHiddenRooms) {
+        if (room != h.room) continue;
+        if (world.terminalCooldown > 28 && roomHas("obj_player")) {
+            std::printf("%s", h.word);
+            for (Entity* p : entitiesOf("obj_player")) {
+                world.pastSelfX = static_cast<int32_t>(p->x);
+                world.pastSelfY = static_cast<int32_t>(p->y);
+                p->dead = 1;
+                currentRoomScene->destroyEntity(p);
+            }
+            std::printf("%s", h.pop);
+            spawn("obj_pastSelf", static_cast<float>(world.pastSelfX), static_cast<float>(world.pastSelfY));
+            GameControl.countdown = 120;
+            rewindSounds();
+        }
+        break;
+    }
+    // Anywhere (a hidden room too, below the cooldown of 29) the player steps back one room and
+    // the room it lands in shows its past self.
+    if (!world.talking && !roomHas("obj_PIZZAEND") && !roomHas("obj_ENDSCIENTIST") && roomHas("obj_player") &&
+        world.terminalCooldown < 29) {
+        for (Entity* p : entitiesOf("obj_player")) {
+            if (p->toolBusy() != 0) continue;
+            std::printf("Goober\n");
+            world.pastSelfX = static_cast<int32_t>(p->x);
+            world.pastSelfY = static_cast<int32_t>(p->y);
+            p->copyToolFlagToWorld();
+            world.glitchMode = 0;
+            // The two stacks grow and shrink together; an uneven pair counts as empty.
+            if (world.checkpointRooms.empty() || world.checkpointPositions.empty()) {
+                room_restart();
+            } else {
+                GameControl.requestedRoom = world.checkpointRooms.back();
+                GameControl.entryKind = world.checkpointPositions.back();
+                world.checkpointRooms.pop_back();
+                world.checkpointPositions.pop_back();
+            }
+            if (GameControl.requestedRoom == programState.currentRoomIndex) room_restart();
+            bank().playSound(sound(kRewindSound));
+            bank().stopSound(sound(kRewindStops));
+            world.pastSelfPending = 1;
+        }
+    }
 }
 
 } // namespace
@@ -66,7 +160,7 @@ void worldStep() {
         world.quitPrompt = 0;
         if (currentRoomScene && !roomHas("obj_PIZZAEND")) currentRoomScene->reactivateAll();
     }
-    // The K key's rules need the player; they arrive with the player's family.
+    kKeyRules(room);
 }
 
 namespace {
