@@ -1,4 +1,5 @@
 // Room scene: loading, the update passes, drawing, tiles and the entity lists.
+#include "redav/REDAVDesktop.h"
 #include "game/scVelmosRoom.h"
 
 #include "QuendaFramework/Buffer.h"
@@ -213,7 +214,7 @@ void scVelmosRoom::update() {
         for (std::size_t i = 0; i < entities.size();) {
             std::size_t before = entities.size();
             (entities[i]->*op)();
-            if (stopWhenHidden && !programState.worldShown) return false;
+            if (stopWhenHidden && !desktop().worldShown) return false;
             long next = static_cast<long>(i) + 1 + static_cast<long>(entities.size()) - static_cast<long>(before);
             i = next < 0 ? 0 : static_cast<std::size_t>(next);
         }

@@ -1,4 +1,5 @@
 // Room loading and the room's entity list: file cases, tiles, depth order, the update walk.
+#include "redav/REDAVDesktop.h"
 #include "game/WorldState.h"
 #include "game/ZORUVOVOvadovaz.h"
 #include "game/scVelmosRoom.h"
@@ -106,7 +107,7 @@ TEST(RoomEntities, DepthOrderAndWalk) {
     room.addEntity(0, 0, std::make_unique<Probe>(0, &log, "c"));
     room.addEntity(0, 0, std::make_unique<Probe>(-10, &log, "top"));
     room.addEntity(0, 0, std::make_unique<Probe>(1, &log, "back"));
-    programState.worldShown = 1;
+    desktop().worldShown = 1;
     room.update();
     EXPECT_EQ(log, (std::vector<std::string>{"back", "a", "b", "c", "top"}));
     EXPECT_EQ(room.typeCount[7], 4);
