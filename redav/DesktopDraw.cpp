@@ -65,12 +65,12 @@ void drawButton(int x, int y, int w, int h, const std::string& label, uint32_t f
 
 void drawCheckbox(int x, int y, bool checked, bool secondFlag, const std::string& label, uint32_t face,
                   uint32_t ink) {
-    // A 20 x 10 box (two cells) with a tick; the second flag shows a dot instead of a tick.
+    // A 20 x 10 box (two cells), filled inside when checked; the second flag shows a dot.
     fillRect(x, y, 20, 10, ink);
     fillRect(x + 1, y + 1, 18, 8, face);
     if (checked)
-        drawText8(x + 5, y, std::string(1, static_cast<char>(0xFB)), ink);
+        fillRect(x + 3, y + 3, 14, 4, ink);
     else if (secondFlag)
-        drawText8(x + 5, y, std::string(1, static_cast<char>(0xF9)), ink);
+        fillRect(x + 8, y + 3, 4, 4, ink);
     drawText8(x + 30, y, label, ink);
 }
