@@ -58,8 +58,8 @@ bool decodeOgg(const std::string& path, std::vector<int16_t>& samples, int& chan
 }
 
 // One worker thread decodes the prefetched files in order while the loading thread uploads
-// them; a file the worker has not reached yet is decoded by the loading thread itself, so the
-// two share the list and neither waits long. Only the loading thread calls OpenAL.
+// them; the loading thread decodes the files the worker has not reached, so the two share the
+// list and neither waits long. Only the loading thread calls OpenAL.
 struct DecodeAhead {
     struct Item {
         std::string path;
@@ -115,21 +115,26 @@ struct DecodeAhead {
         }
     }
 
-    // The decoded samples of `path` (decoding them here if the worker has not begun); false
-    // when `path` is not on the list.
+    // The decoded samples of `path`; false when `path` is not on the list. A file the worker
+    // has not begun is decoded here; while the worker is busy with it, this thread decodes the
+    // next waiting file instead of idling.
     bool take(const std::string& path, std::vector<int16_t>& samples, int& channels, int& rate, bool& ok) {
         auto found = index.find(path);
         if (found == index.end()) return false;
         Item& item = items[found->second];
         std::unique_lock<std::mutex> lock(mutex);
-        if (item.state == 0) {
-            item.state = 1;
+        while (item.state != 2) {
+            Item* work = item.state == 0 ? &item : nextWaiting(found->second + 1);
+            if (!work) {
+                changed.wait(lock, [&] { return item.state == 2; });
+                break;
+            }
+            work->state = 1;
             lock.unlock();
-            decode(item);
+            decode(*work);
             lock.lock();
-            item.state = 2;
-        } else {
-            changed.wait(lock, [&] { return item.state == 2; });
+            work->state = 2;
+            changed.notify_all();
         }
         ok = item.ok;
         samples = std::move(item.samples);
@@ -139,6 +144,14 @@ struct DecodeAhead {
         consumed = std::max(consumed, found->second + 1);
         changed.notify_all();
         return true;
+    }
+
+    // The first file from `from` on that no thread has begun, within the lookahead (under the lock).
+    Item* nextWaiting(std::size_t from) {
+        std::size_t end = std::min(items.size(), consumed + kLookahead);
+        for (std::size_t i = from; i < end; ++i)
+            if (items[i].state == 0) return &items[i];
+        return nullptr;
     }
 };
 
