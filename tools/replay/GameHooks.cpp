@@ -5,6 +5,7 @@
 #include "game/RoomNames.h"
 #include "game/WorldState.h"
 #include "game/ZORUVOVOvadovaz.h"
+#include "redav/Terminal.h"
 #include "tools/replay/ReplayHooks.h"
 
 #include <cstdlib>
@@ -39,11 +40,13 @@ class GameHooks : public replay::Hooks {
                     counts.value(name.empty() ? std::to_string(e->typeId) : name, 0) + 1;
             }
         s["entities"] = counts;
+        describeTerminal(s);
     }
 
     bool command(const std::string& name, const std::vector<std::string>& args, std::string& error) override {
         if (name == "room") return enterRoom(args, error);
         if (name == "spawn") return spawn(args, error);
+        if (name == "use") return use(args, error);
         if (name != "set") return false;
         if (args.size() != 2) {
             error = "'set' takes a name and a value";
@@ -95,6 +98,51 @@ class GameHooks : public replay::Hooks {
         }
         currentRoomScene->addEntity(static_cast<float>(std::atof(args[1].c_str())),
                                     static_cast<float>(std::atof(args[2].c_str())), std::move(e));
+        return true;
+    }
+
+    // The open terminal (null when the room has none) and the names of the found terminals.
+    // Screen bytes above 127 (glitch characters) are given as the Latin-1 characters they are.
+    static void describeTerminal(nlohmann::json& s) {
+        auto text = [](const std::string& bytes) {
+            std::string out;
+            for (unsigned char c : bytes) {
+                if (c < 0x80) {
+                    out += static_cast<char>(c);
+                } else {
+                    out += static_cast<char>(0xC0 | (c >> 6));
+                    out += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+            return out;
+        };
+        s["terminal"] = nullptr;
+        if (currentRoomScene)
+            for (Entity* e : currentRoomScene->entities)
+                if (auto* t = dynamic_cast<TerminalScreen*>(e)) {
+                    s["terminal"] = {{"screenText", text(t->screenText)},
+                                     {"commandLine", text(t->commandLine)},
+                                     {"closing", t->closing != 0},
+                                     {"glitchCount", t->glitchCount}};
+                    break;
+                }
+        nlohmann::json found = nlohmann::json::array();
+        for (const TerminalSite& site : terminalSites)
+            if (terminalFound(site)) found.push_back(std::string(site.name));
+        s["found"] = found;
+    }
+
+    // Activates every computer of the room, as the player's action key does (the player itself
+    // is not needed).
+    bool use(const std::vector<std::string>& args, std::string& error) {
+        if (!args.empty()) {
+            error = "'use' takes no arguments";
+        } else if (!currentRoomScene) {
+            error = "'use' needs a room (use 'room N' first)";
+        } else {
+            for (Entity* e : currentRoomScene->entities)
+                if (auto* computer = dynamic_cast<obj_computer*>(e)) computer->activated = 1;
+        }
         return true;
     }
 
