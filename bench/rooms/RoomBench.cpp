@@ -126,7 +126,7 @@ int main() {
                                  atlasSprite(SpriteTable::SpriteId::Ghost)};
     const uint16_t types[] = {objectTypeId("obj_player"), objectTypeId("obj_mine"),
                               objectTypeId("obj_ghost")};
-    const int warmup = 5, frames = 60;
+    const int warmup = 10, frames = 60;
     auto measure = [&](int count) {
         scVelmosRoom room;
         currentRoomScene = &room;
@@ -140,7 +140,7 @@ int main() {
             e->typeId = types[i % 3];
             room.addEntity(static_cast<float>(rng() % 310), static_cast<float>(rng() % 470), std::move(e));
         }
-        Frame sum;
+        std::vector<Frame> runs;
         for (int f = 0; f < warmup + frames; ++f) {
             auto t0 = Clock::now();
             room.update();
@@ -153,17 +153,22 @@ int main() {
             double cpu = msSince(t0);
             glFinish();
             double total = msSince(t0);
-            if (f >= warmup) sum.updateMs += update, sum.drawCpuMs += cpu, sum.drawTotalMs += total;
+            if (f >= warmup) runs.push_back(Frame{update, cpu, total});
         }
         window.display();
         currentRoomScene = nullptr;
-        return Frame{sum.updateMs / frames, sum.drawCpuMs / frames, sum.drawTotalMs / frames};
+        // The median frame by total time: other processes on the machine make the mean jumpy.
+        std::sort(runs.begin(), runs.end(), [](const Frame& a, const Frame& b) {
+            return a.updateMs + a.drawTotalMs < b.updateMs + b.drawTotalMs;
+        });
+        return runs[runs.size() / 2];
     };
     std::printf(
-        "\nbusy room \"%s\": one update + draw, mean of %d frames (ratio: frame against tiles only)\n",
+        "\nbusy room \"%s\": one update + draw, median of %d frames (ratio: frame against tiles only)\n",
         rooms.front().c_str(), frames);
     std::printf("%-9s %10s %10s %12s %12s %8s %12s\n", "entities", "update ms", "draw ms", "+finish ms",
                 "frame ms", "ratio", "us/entity");
+    measure(0); // the first frames of the process compile the GL state: not counted
     const Frame base = measure(0);
     const double baseFrame = base.updateMs + base.drawTotalMs;
     for (int count : {0, 500, 2000, 8000}) {
