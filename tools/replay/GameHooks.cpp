@@ -1,4 +1,6 @@
 // The game's side of the replay driver: its state as JSON, its commands and its seed.
+#include "redav/REDAVDesktop.h"
+#include "redav/REDAVLoading.h"
 #include "game/Entity.h"
 #include "game/Random.h"
 #include "game/scVelmosRoom.h"
@@ -15,7 +17,7 @@ namespace {
 class GameHooks : public replay::Hooks {
   public:
     void describe(nlohmann::json& s) override {
-        s["worldShown"] = programState.worldShown != 0;
+        s["worldShown"] = desktop().worldShown != 0;
         s["roomIndex"] = programState.currentRoomIndex;
         s["roomName"] = roomName(programState.currentRoomIndex);
         s["entryKind"] = GameControl.entryKind;
@@ -41,6 +43,7 @@ class GameHooks : public replay::Hooks {
             }
         s["entities"] = counts;
         describeTerminal(s);
+        describeDesktop(s);
     }
 
     bool command(const std::string& name, const std::vector<std::string>& args, std::string& error) override {
@@ -73,7 +76,21 @@ class GameHooks : public replay::Hooks {
             return true;
         }
         int index = std::atoi(args[0].c_str());
-        programState.worldShown = 1;
+        // The loading scene hands the screen to the desktop once the sounds are in; finish that
+        // first so it cannot take the screen back from the room.
+        if (auto* loading = gameProgram ? dynamic_cast<REDAVLoading*>(gameProgram->scene.get()) : nullptr) {
+            for (int i = 0; i < 3 && !loading->handedOver; ++i) {
+                if (loading->frame < 1) loading->frame = 1;
+                loading->update();
+            }
+        } else if (gameProgram && !gameProgram->scene && gameProgram->nextScene) {
+            error = "'room' before the loading scene started: wait a frame first";
+            return true;
+        }
+        desktop().worldShown = 1;
+        desktop().title = "VELMOS";
+        desktop().firstLaunch = 0;
+        GameControl.flag = 1;
         programState.roomMode = 1;
         GameControl.entryKind = args.size() == 2 ? std::atoi(args[1].c_str()) : 0;
         GameControl.requestedRoom = index;
@@ -99,6 +116,21 @@ class GameHooks : public replay::Hooks {
         currentRoomScene->addEntity(static_cast<float>(std::atof(args[1].c_str())),
                                     static_cast<float>(std::atof(args[2].c_str())), std::move(e));
         return true;
+    }
+
+    // The desktop: title, icon labels, page, running application (its icon label), dialog.
+    static void describeDesktop(nlohmann::json& s) {
+        const REDAVDesktop& d = desktop();
+        nlohmann::json entries = nlohmann::json::array();
+        for (const IconEntry& e : d.entries) entries.push_back(e.label);
+        nlohmann::json lines = nlohmann::json::array();
+        for (const std::string& line : d.messageLines) lines.push_back(line);
+        s["desktop"] = {{"title", d.title},
+                        {"entries", entries},
+                        {"page", d.page},
+                        {"runningApp", d.runningApp ? nlohmann::json(d.runningLabel) : nlohmann::json(nullptr)},
+                        {"dialog", d.dialog},
+                        {"messageLines", lines}};
     }
 
     // The open terminal (null when the room has none) and the names of the found terminals.
