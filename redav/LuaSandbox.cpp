@@ -2,8 +2,11 @@
 // every way out of plain text scripts removed. Functions that the interpreter runs without
 // hooks (finalizers, xpcall's message handler after a hook error) or that loop inside C on a
 // script-chosen count (string.rep of empty strings, table.insert/remove over a forged length)
-// are wrapped here, because the time budget cannot stop them.
+// are wrapped here, and the pattern functions replaced by LuaPatterns' bounded ones, because
+// the time budget cannot stop them.
 #include "redav/LuaSandbox.h"
+
+#include "redav/LuaPatterns.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,19 +42,36 @@ int panicHandler(lua_State* L) {
     return 0;
 }
 
-void budgetHook(lua_State* L, lua_Debug*) {
-    Sandbox& s = sandboxOf(L);
-    if (!s.overBudget) {
-        if (std::chrono::steady_clock::now() < s.deadline) return;
-        // From here every instruction raises, so a pcall loop cannot go on past the budget.
-        s.overBudget = true;
-        lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1);
-    }
-    // Level 0 is the running Lua function: hooks run without a call frame of their own.
-    luaL_where(L, 0);
+void budgetHook(lua_State* L, lua_Debug*);
+
+// Marks the budget spent and raises the out-of-time error, located at the given call level.
+int raiseOverBudget(lua_State* L, int level) {
+    // From here every instruction raises, so a pcall loop cannot go on past the budget.
+    sandboxOf(L).overBudget = true;
+    lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1);
+    luaL_where(L, level);
     lua_pushliteral(L, "script ran past its time budget");
     lua_concat(L, 2);
-    lua_error(L);
+    return lua_error(L);
+}
+
+void budgetHook(lua_State* L, lua_Debug*) {
+    const Sandbox& s = sandboxOf(L);
+    if (!s.overBudget && std::chrono::steady_clock::now() < s.deadline) return;
+    // Level 0 is the running Lua function: hooks run without a call frame of their own.
+    raiseOverBudget(L, 0);
+}
+
+// The pattern matcher's clock: spent only while an entry call's budget runs (the hook is set),
+// so calls made outside one, such as a host's own probes, are never cut short.
+bool patternTimeSpent(lua_State* L) {
+    const Sandbox& s = sandboxOf(L);
+    return lua_gethook(L) == budgetHook && (s.overBudget || std::chrono::steady_clock::now() >= s.deadline);
+}
+
+// Level 1 is the Lua function that called the string function, as for the library's errors.
+int raisePatternTimeSpent(lua_State* L) {
+    return raiseOverBudget(L, 1);
 }
 
 // Calls upvalue 1 with every argument on the stack and returns all its results.
@@ -219,6 +239,13 @@ void openSandboxLibraries(lua_State* L) {
     lua_getglobal(L, LUA_STRLIBNAME);
     removeField(L, "dump");
     wrapField(L, "rep", boundedRep);
+    // The library's matcher backtracks inside C without bound; these count their work and
+    // watch the budget. Strings index this same table, so s:find(...) gets them too.
+    PatternLimits patterns;
+    patterns.maxSteps = sandboxOf(L).limits.patternSteps;
+    patterns.timeSpent = patternTimeSpent;
+    patterns.raiseTimeSpent = raisePatternTimeSpent;
+    installPatternFunctions(L, patterns);
     lua_pop(L, 1);
 
     lua_getglobal(L, LUA_TABLIBNAME);

@@ -1,8 +1,11 @@
 // The limits around a REDAV script's Lua state: a memory cap through the state's allocator, a
 // time budget per entry call through an instruction-count hook, and the trimmed library set
-// (text-only loading, no file access, no bytecode, a locked string metatable).
+// (text-only loading, no file access, no bytecode, a locked string metatable, bounded string
+// pattern functions).
 // The Sandbox record is the allocator's userdata, so it must outlive the lua_State it serves.
 #pragma once
+
+#include "redav/LuaPatterns.h"
 
 #include <lua.hpp>
 
@@ -14,6 +17,9 @@ struct ScriptLimits {
     std::chrono::milliseconds timeBudget{250};
     // Bytes the state may hold at once; a larger request fails as a Lua memory error.
     std::size_t memoryLimit = std::size_t(64) << 20;
+    // Work one string pattern call may do before it fails as "pattern too complex" (see
+    // PatternLimits::maxSteps); the time budget still applies within it.
+    long long patternSteps = PatternLimits{}.maxSteps;
 };
 
 struct Sandbox {
