@@ -110,11 +110,12 @@ bool writeOgg(const std::string& path, const std::vector<float>& samples, double
     return true;
 }
 
-bool readOgg(const std::string& path, std::vector<float>& samples, long& rate) {
+bool readOgg(const std::string& path, std::vector<float>& samples, long& rate, int* channelsOut) {
     OggVorbis_File file;
     if (ov_fopen(path.c_str(), &file) != 0) return false;
     const vorbis_info* info = ov_info(&file, -1);
     const int channels = info->channels;
+    if (channelsOut) *channelsOut = channels;
     rate = info->rate;
     samples.clear();
     for (;;) {

@@ -13,6 +13,6 @@ bool writeOgg(const std::string& path, const std::vector<float>& samples, double
               std::string& problem);
 
 // Reads a whole file as mono (channels averaged) at its own rate; false when it cannot be read.
-bool readOgg(const std::string& path, std::vector<float>& samples, long& rate);
+bool readOgg(const std::string& path, std::vector<float>& samples, long& rate, int* channelsOut = nullptr);
 
 } // namespace soundgen

@@ -2,9 +2,9 @@
 // decodes to mono 44.1 kHz, is audible, loops join without a click, twins match their tracks'
 // length and sound muffled, the music lasts 20 to 40 seconds and the folder stays under budget.
 #include "redav/SoundTable.h"
+#include "tools/soundgen/OggFile.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,29 +21,12 @@ struct Decoded {
     bool ok = false;
     int channels = 0;
     long rate = 0;
-    std::vector<float> samples; // first channel
+    std::vector<float> samples; // the channels' mean
 };
 
 Decoded decode(const std::string& name) {
     Decoded d;
-    OggVorbis_File file;
-    if (ov_fopen((soundDir + name + ".ogg").c_str(), &file) != 0) return d;
-    const vorbis_info* info = ov_info(&file, -1);
-    d.channels = info->channels;
-    d.rate = info->rate;
-    for (;;) {
-        float** pcm = nullptr;
-        int section = 0;
-        const long got = ov_read_float(&file, &pcm, 4096, &section);
-        if (got < 0) {
-            ov_clear(&file);
-            return d;
-        }
-        if (got == 0) break;
-        d.samples.insert(d.samples.end(), pcm[0], pcm[0] + got);
-    }
-    ov_clear(&file);
-    d.ok = true;
+    d.ok = soundgen::readOgg(soundDir + name + ".ogg", d.samples, d.rate, &d.channels);
     return d;
 }
 
