@@ -8,9 +8,10 @@ namespace soundgen {
 
 RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
     RenderedSound sound;
-    double length = -1, crossfade = -1, peak = 0.9;
-    bool loop = false, qualityGiven = false;
-    std::uint32_t seed = 1;
+    double length = -1, crossfade = -1;
+    bool loop = false;
+    SharedSettings shared;
+    shared.quality = sound.quality;
     std::vector<Voice> layers;
     std::vector<int> layerLines;
     std::vector<Effect> chain;
@@ -33,18 +34,7 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
                     line.fail("unknown key '" + key + "'");
             }
             if (loop && (crossfade > length / 2)) line.fail("xfade must be at most half the loop");
-        } else if (d == "seed") {
-            line.expectArgs(1);
-            seed = static_cast<std::uint32_t>(line.number(line.args[0], d));
-        } else if (d == "peak") {
-            line.expectArgs(1);
-            peak = line.number(line.args[0], d);
-            if (peak < 0 || peak > 1) line.fail("peak must lie in 0..1");
-        } else if (d == "quality") {
-            line.expectArgs(1);
-            sound.quality = line.number(line.args[0], d);
-            qualityGiven = true;
-            if (sound.quality < -0.1 || sound.quality > 1) line.fail("quality must lie in -0.1..1");
+        } else if (readSharedSetting(line, shared)) {
         } else if (d == "layer") {
             line.expectArgs(1);
             layers.push_back(parseVoice(line, line.args[0]));
@@ -77,7 +67,7 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
     if (loop && crossfade < 0) crossfade = std::min(0.1, length / 4);
     // The codec's error is largest at the stream's two ends, where a loop joins itself; a finer
     // quality keeps that step inaudible, and loops are short.
-    if (loop && !qualityGiven) sound.quality = 0.6;
+    sound.quality = loop && !shared.qualityGiven ? 0.6 : shared.quality;
 
     const auto n = static_cast<std::size_t>(std::llround(length * sampleRate));
     const auto extra = loop ? static_cast<std::size_t>(std::llround(crossfade * sampleRate)) : 0;
@@ -96,7 +86,7 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
         }
         const double gate = std::max(0.0, span - (v.hasEnv ? v.env.release : 0.0));
         renderVoice(v, 0, gate, buf, std::lround(v.start * sampleRate), false,
-                    seed * 7919u + static_cast<std::uint32_t>(i));
+                    shared.seed * 7919u + static_cast<std::uint32_t>(i));
     }
     applyEffects(buf, chain, false);
     if (loop) {
@@ -106,7 +96,7 @@ RenderedSound renderEffect(const std::vector<RecipeLine>& lines) {
         for (std::size_t i = 0; i < fade; ++i)
             buf[buf.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
     }
-    normalize(buf, peak);
+    normalize(buf, shared.peak);
     sound.samples = std::move(buf);
     return sound;
 }

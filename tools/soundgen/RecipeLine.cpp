@@ -259,4 +259,24 @@ std::vector<Effect> parseEffects(const RecipeLine& line) {
     return chain;
 }
 
+bool readSharedSetting(const RecipeLine& line, SharedSettings& settings) {
+    const std::string& d = line.directive;
+    if (d == "seed") {
+        line.expectArgs(1);
+        settings.seed = static_cast<std::uint32_t>(line.number(line.args[0], d));
+    } else if (d == "peak") {
+        line.expectArgs(1);
+        settings.peak = line.number(line.args[0], d);
+        if (settings.peak < 0 || settings.peak > 1) line.fail("peak must lie in 0..1");
+    } else if (d == "quality") {
+        line.expectArgs(1);
+        settings.quality = line.number(line.args[0], d);
+        settings.qualityGiven = true;
+        if (settings.quality < -0.1 || settings.quality > 1) line.fail("quality must lie in -0.1..1");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace soundgen

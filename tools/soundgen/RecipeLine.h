@@ -5,6 +5,7 @@
 
 #include "Synth.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,6 +34,16 @@ struct RecipeLine {
     Sweep sweep(const std::string& text, const std::string& what) const;
     void expectArgs(std::size_t count) const;
 };
+
+// The settings every recipe kind takes: "seed N", "peak P" (0..1), "quality Q" (-0.1..1).
+struct SharedSettings {
+    std::uint32_t seed = 1;
+    double peak = 0.9;
+    double quality = 0;
+    bool qualityGiven = false;
+};
+// Reads `line` into `settings` when its directive is one of them; false for any other.
+bool readSharedSetting(const RecipeLine& line, SharedSettings& settings);
 
 // Reads a recipe file into its non-empty lines; an unreadable file is an error at line 0.
 std::vector<RecipeLine> readRecipe(const std::string& path);

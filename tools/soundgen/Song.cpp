@@ -99,10 +99,10 @@ int noteNumber(const std::string& name) {
 
 RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
     RenderedSound sound;
-    sound.quality = 0.2;
-    double bpm = 120, peak = 0.9;
+    SharedSettings shared;
+    shared.quality = 0.2;
+    double bpm = 120;
     int beat = 4;
-    std::uint32_t seed = 1;
     std::map<std::string, Voice> instruments;
     std::map<std::string, Pattern> patterns;
     std::vector<std::vector<std::string>> order; // each entry: patterns played together
@@ -123,17 +123,7 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
             line.expectArgs(1);
             beat = static_cast<int>(line.number(line.args[0], d));
             if (beat < 1 || beat > 16) line.fail("beat (steps per beat) must lie in 1..16");
-        } else if (d == "seed") {
-            line.expectArgs(1);
-            seed = static_cast<std::uint32_t>(line.number(line.args[0], d));
-        } else if (d == "peak") {
-            line.expectArgs(1);
-            peak = line.number(line.args[0], d);
-            if (peak < 0 || peak > 1) line.fail("peak must lie in 0..1");
-        } else if (d == "quality") {
-            line.expectArgs(1);
-            sound.quality = line.number(line.args[0], d);
-            if (sound.quality < -0.1 || sound.quality > 1) line.fail("quality must lie in -0.1..1");
+        } else if (readSharedSetting(line, shared)) {
         } else if (d == "inst") {
             line.expectArgs(2);
             for (const char* reserved : directives)
@@ -213,7 +203,8 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
     if (seconds > 120) orderLine->fail("the song lasts " + std::to_string(seconds) + " s; at most 120 s");
 
     std::vector<float> buf(static_cast<std::size_t>(totalSteps * stepSamples), 0.0f);
-    std::uint32_t eventSeed = seed * 2654435761u;
+    sound.quality = shared.quality;
+    std::uint32_t eventSeed = shared.seed * 2654435761u;
     for (const Placement& place : placements) {
         for (const Track& track : place.pattern->tracks) {
             const Voice& v = instruments[track.instrument];
@@ -229,7 +220,7 @@ RenderedSound renderSong(const std::vector<RecipeLine>& lines, bool twin) {
         }
     }
     applyEffects(buf, chain, true);
-    normalize(buf, peak);
+    normalize(buf, shared.peak);
     if (twin) applyEffects(buf, twinChain, true);
     sound.samples = std::move(buf);
     return sound;
