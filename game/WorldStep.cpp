@@ -207,7 +207,7 @@ void stopPair(const MusicPair& p) {
     if (p.twin) stop(p.twin);
 }
 
-bool in(int room, std::initializer_list<int> rooms) {
+bool in(int room, const std::vector<int>& rooms) {
     for (int r : rooms)
         if (r == room) return true;
     return false;
@@ -240,6 +240,22 @@ const MusicPair kStrange{"strange_climes", "xstrange_climes"}, kDisguise{"no_dis
     kRoroom{"roroomsoms", "xroroomsoms"}, kWords{"word_birds", "xword_birds"}, kPills{"pill_pops", "xpill_pops"},
     kParents{"parents", "xparents"}, kRedav{"song_of_redav", "xsong_of_redav"},
     kBurial{"ssspace_burial", "xssspace_burial"};
+
+// The pairs whose rooms follow the plain rule, in the order they are handled: heard (track at
+// full volume), twin heard, both running silent, left to another rule; stopped anywhere else.
+struct MusicRule {
+    const MusicPair* pair;
+    std::vector<int> heard, twinHeard, silent, leftAlone;
+};
+const MusicRule kMusicRules[] = {
+    {&kRoroom, {45}, {44}, {43}, {}},
+    {&kScience, {30, 31, 34, 36, 37, 38, 39}, {}, {20, 40}, {28, 32}}, // 28, 32: the crossfade below
+    {&kWords, {33}, {}, {32}, {}},
+    {&kPills, {26}, {25, 27}, {24, 28}, {}},
+    {&kBurial, {29}, {}, {28}, {}},
+    {&kRedav, {35}, {}, {}, {}},
+    {&kParents, {42, 71}, {}, {40}, {}},
+};
 
 void musicForRoom(int r) {
     // strange_climes: heard in 5, 6, 8 (a fresh start stops the twin); silent twin in 3.
@@ -278,56 +294,16 @@ void musicForRoom(int r) {
     else
         stopPair(kHarmony);
 
-    if (r == 45)
-        heard(kRoroom, false);
-    else if (r == 44)
-        heard(kRoroom, true);
-    else if (r == 43)
-        silent(kRoroom);
-    else
-        stopPair(kRoroom);
-
-    if (in(r, {30, 31, 34, 36, 37, 38, 39}))
-        heard(kScience, false);
-    else if (in(r, {20, 40}))
-        silent(kScience);
-    else if (!in(r, {28, 32}))
-        stopPair(kScience);
-
-    if (r == 33)
-        heard(kWords, false);
-    else if (r == 32)
-        silent(kWords);
-    else
-        stopPair(kWords);
-
-    if (r == 26)
-        heard(kPills, false);
-    else if (in(r, {25, 27}))
-        heard(kPills, true);
-    else if (in(r, {24, 28}))
-        silent(kPills);
-    else
-        stopPair(kPills);
-
-    if (r == 29)
-        heard(kBurial, false);
-    else if (r == 28)
-        silent(kBurial);
-    else
-        stopPair(kBurial);
-
-    if (r == 35)
-        heard(kRedav, false);
-    else
-        stopPair(kRedav);
-
-    if (in(r, {42, 71}))
-        heard(kParents, false);
-    else if (r == 40)
-        silent(kParents);
-    else
-        stopPair(kParents);
+    for (const MusicRule& rule : kMusicRules) {
+        if (in(r, rule.heard))
+            heard(*rule.pair, false);
+        else if (in(r, rule.twinHeard))
+            heard(*rule.pair, true);
+        else if (in(r, rule.silent))
+            silent(*rule.pair);
+        else if (!in(r, rule.leftAlone))
+            stopPair(*rule.pair);
+    }
 
     // In 28 and 32 the science pair crossfades from the track into the twin.
     if (r == 28 || r == 32) crossfadeScience();
