@@ -22,16 +22,24 @@
 
 namespace {
 
-Quenda::SoundBank& bank() { return Quenda::soundBank(); }
-int id(const std::string& name) { return bank().idOf("SOUNDS/" + name + ".ogg"); }
-bool playing(const std::string& name) { return bank().soundPlaying(id(name)) == 1.0; }
+Quenda::SoundBank& bank() {
+    return Quenda::soundBank();
+}
+int id(const std::string& name) {
+    return bank().idOf("SOUNDS/" + name + ".ogg");
+}
+bool playing(const std::string& name) {
+    return bank().soundPlaying(id(name)) == 1.0;
+}
 // Volumes travel through the bank as float gains; read them back to the nearest unit.
-int volume(const std::string& name) { return static_cast<int>(std::lround(bank().soundVolume(id(name)))); }
+int volume(const std::string& name) {
+    return static_cast<int>(std::lround(bank().soundVolume(id(name))));
+}
 
-const char* const kMusic[] = {"strange_climes", "xstrange_climes", "no_disguise",   "science_hymn",
-                              "xscience_hymn",  "harmony_zone",    "xharmony_zone", "roroomsoms",
-                              "xroroomsoms",    "word_birds",      "xword_birds",   "pill_pops",
-                              "xpill_pops",     "parents",         "xparents",      "song_of_redav",
+const char* const kMusic[] = {"strange_climes", "xstrange_climes", "no_disguise",    "science_hymn",
+                              "xscience_hymn",  "harmony_zone",    "xharmony_zone",  "roroomsoms",
+                              "xroroomsoms",    "word_birds",      "xword_birds",    "pill_pops",
+                              "xpill_pops",     "parents",         "xparents",       "song_of_redav",
                               "xsong_of_redav", "ssspace_burial",  "xssspace_burial"};
 
 struct ExitCalled {
