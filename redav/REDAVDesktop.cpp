@@ -262,8 +262,7 @@ void REDAVDesktop::draw() {
         if (!inputBlocked &&
             ((titleBarShown && titleBarOffset == 0 && pressedIn(0, 0, 320, 30)) || keyPressedNow(27)))
             dialog = 1;
-        else
-            runningApp->run();
+        runningApp->run();
     }
     if (dialog != 0) inputBlocked = 1;
 
