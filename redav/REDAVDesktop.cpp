@@ -221,6 +221,9 @@ void REDAVDesktop::draw() {
     // the room world covers the desktop, whose hidden buttons must not react).
     inputBlocked = startupFrames < 5 || worldShown ? 1 : 0;
     if (viewportFrames < 3) ++viewportFrames;
+    // The room world clears and covers the whole screen right after; nothing here would show,
+    // and no application can run while it is up.
+    if (worldShown && !runningApp) return;
     if (renderer) renderer->setViewport(0, 0, 320, 480, 320, 480);
     glClearColor(clearR, clearG, clearB, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
