@@ -9,6 +9,7 @@
 #include "game/ZORUVOVOvadovaz.h"
 #include "game/scVelmosRoom.h"
 #include "redav/REDAVLoading.h"
+#include "tests/game/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@
 
 namespace {
 
-Quenda::SoundBank& bank() {
-    return Quenda::soundBank();
-}
-int id(const std::string& name) {
-    return bank().idOf("SOUNDS/" + name + ".ogg");
-}
-bool playing(const std::string& name) {
-    return bank().soundPlaying(id(name)) == 1.0;
-}
-// Volumes travel through the bank as float gains; read them back to the nearest unit.
-int volume(const std::string& name) {
-    return static_cast<int>(std::lround(bank().soundVolume(id(name))));
-}
-
 const char* const kMusic[] = {"strange_climes", "xstrange_climes", "no_disguise",    "science_hymn",
                               "xscience_hymn",  "harmony_zone",    "xharmony_zone",  "roroomsoms",
                               "xroroomsoms",    "word_birds",      "xword_birds",    "pill_pops",
@@ -46,45 +33,27 @@ struct ExitCalled {
     int code;
 };
 
-class WorldSound : public testing::Test {
+class WorldSound : public WorldFixture {
   protected:
     static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        const auto old = std::filesystem::current_path();
-        std::filesystem::current_path(GAME_DIR);
-        testing::internal::CaptureStdout();
-        bank().initAudio();
-        loadSoundTable(nullptr);
-        testing::internal::GetCapturedStdout();
-        std::filesystem::current_path(old);
+        openBank([] { loadSoundTable(nullptr); });
     }
-    static void TearDownTestSuite() { bank().shutdown(); }
 
     void SetUp() override {
         if (!bank().hasDevice()) GTEST_SKIP() << "no audio device: nothing plays";
-        bank().stopEverySound();
-        buttons.reset();
-        for (uint32_t key : {37u, 39u, 75u, 65u, 38u, 40u, 27u})
-            buttons.addKey(key);
-        roomNames.fill();
-        world = World{};
-        GameControl = GameControlBlock{};
-        programState = ProgramState{};
-        previousProgram = gameProgram;
-        gameProgram = &program;
+        WorldFixture::SetUp();
     }
     void TearDown() override {
-        gameProgram = previousProgram;
-        currentRoomScene = nullptr;
+        WorldFixture::TearDown();
         Quenda::setExitHandler(nullptr);
+    }
+    // Volumes travel through the bank as float gains; read them back to the nearest unit.
+    static int volume(const std::string& name) {
+        return static_cast<int>(std::lround(bank().soundVolume(soundId(name))));
     }
     // Makes room `index` current (no file) and runs one music step there.
     void musicIn(int index) {
-        room = std::make_unique<scVelmosRoom>();
-        room->roomIndex = index;
-        currentRoomScene = room.get();
-        programState.currentRoomIndex = index;
-        GameControl.requestedRoom = index;
+        enter(index);
         worldMusicStep();
     }
     // The playing music entries and their volumes.
@@ -100,10 +69,6 @@ class WorldSound : public testing::Test {
         worldStep();
         buttons.slots[btnEscape].wasDown = 1;
     }
-
-    ZORUVOVOvadovaz program;
-    ZORUVOVOvadovaz* previousProgram = nullptr;
-    std::unique_ptr<scVelmosRoom> room;
 };
 
 } // namespace
@@ -147,7 +112,7 @@ TEST_F(WorldSound, WalkingOnStopsWhatTheNextRoomDoesNotName) {
     musicIn(26);
     musicIn(24); // pill_pops runs on silent; the twin keeps its volume
     EXPECT_EQ(music(), (std::map<std::string, int>{{"pill_pops", 0}, {"xpill_pops", 0}}));
-    bank().setSoundVolume(id("xpill_pops"), 4000); // a nearby door raised it
+    bank().setSoundVolume(soundId("xpill_pops"), 4000); // a nearby door raised it
     musicIn(24);
     EXPECT_EQ(volume("xpill_pops"), 4000);
     musicIn(2);
@@ -183,8 +148,8 @@ TEST_F(WorldSound, EscapeAsksThenQuitsWithZeroAndLeftResumes) {
     currentRoomScene = room.get();
     programState.currentRoomIndex = programState.roomMode = 2;
     room->addEntity(10, 10, std::make_unique<Entity>());
-    bank().loopSound(id("eee"));
-    bank().loopSound(id("bsh"));
+    bank().loopSound(soundId("eee"));
+    bank().loopSound(soundId("bsh"));
 
     pressEscape();
     EXPECT_EQ(world.quitPrompt, 1);

@@ -9,6 +9,7 @@
 #include "game/WorldState.h"
 #include "game/ZORUVOVOvadovaz.h"
 #include "game/scVelmosRoom.h"
+#include "tests/game/WorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,59 +36,22 @@ struct Marker : Entity {
     explicit Marker(uint16_t id) { typeId = id; }
 };
 
-Quenda::SoundBank& bank() {
-    return Quenda::soundBank();
-}
-int soundId(const char* name) {
-    return bank().idOf(std::string("SOUNDS/") + name + ".ogg");
-}
-bool playing(const char* name) {
-    return bank().soundPlaying(soundId(name)) == 1.0;
-}
-
-class KKey : public testing::Test {
+class KKey : public WorldFixture {
   protected:
-    // The three sounds of the rules, from the built game folder, on OpenAL's null device.
+    // The three sounds of the rules.
     static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        std::filesystem::path old = std::filesystem::current_path();
-        std::filesystem::current_path(GAME_DIR);
-        testing::internal::CaptureStdout();
-        bank().initAudio();
-        for (const char* name : {"pmoyb", "pshew", "bwowow"})
-            bank().loadSound(std::string("SOUNDS/") + name + ".ogg");
-        testing::internal::GetCapturedStdout();
-        std::filesystem::current_path(old);
+        openBank([] {
+            for (const char* name : {"pmoyb", "pshew", "bwowow"})
+                bank().loadSound(std::string("SOUNDS/") + name + ".ogg");
+        });
     }
-    static void TearDownTestSuite() { bank().shutdown(); }
 
     void SetUp() override {
+        WorldFixture::SetUp();
         ASSERT_GE(soundId("pmoyb"), 0);
         ASSERT_GE(soundId("bwowow"), 0);
-        bank().stopEverySound();
-        buttons.reset();
-        for (uint32_t key : {37u, 39u, 75u, 65u, 38u, 40u, 27u})
-            buttons.addKey(key);
-        roomNames.fill();
-        world = World{};
-        GameControl = GameControlBlock{};
-        programState = ProgramState{};
-        previousProgram = gameProgram;
-        gameProgram = &program;
-    }
-    void TearDown() override {
-        gameProgram = previousProgram;
-        currentRoomScene = nullptr;
     }
 
-    // Enters room `index` (the scene is made current without loading a file).
-    void enter(int index) {
-        room = std::make_unique<scVelmosRoom>();
-        room->roomIndex = index;
-        currentRoomScene = room.get();
-        programState.currentRoomIndex = index;
-        GameControl.requestedRoom = index;
-    }
     StandInPlayer* addPlayer(float x, float y, int32_t busy = 0) {
         return static_cast<StandInPlayer*>(room->addEntity(x, y, std::make_unique<StandInPlayer>(busy)));
     }
@@ -105,10 +69,6 @@ class KKey : public testing::Test {
         auto* next = dynamic_cast<scVelmosRoom*>(program.nextScene.get());
         return next ? next->roomIndex : -1;
     }
-
-    ZORUVOVOvadovaz program;
-    ZORUVOVOvadovaz* previousProgram = nullptr;
-    std::unique_ptr<scVelmosRoom> room;
 };
 
 } // namespace
