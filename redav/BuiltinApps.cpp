@@ -28,8 +28,7 @@ void text(int x, int y, const std::string& s) {
     desktop().appendCommand(cmdText, x, y, 0, 0, s);
 }
 bool button(int x, int y, int w, int h, const std::string& label) {
-    desktop().appendCommand(cmdButton, x, y, w, h, label);
-    return desktop().buttonTest(x, y, w, h);
+    return desktop().button(x, y, w, h, label);
 }
 
 // Rows 2..10 of each big digit; '.' is a space and 'x' the digit's own character.

@@ -88,8 +88,7 @@ int apiText(lua_State* L) {
 int apiButton(lua_State* L) {
     const int32_t x = intArg(L, 1), y = intArg(L, 2), w = intArg(L, 3), h = intArg(L, 4);
     const TextArg label = textArg(L, 5);
-    desktop().appendCommand(cmdButton, x, y, w, h, toString(label));
-    lua_pushboolean(L, desktop().buttonTest(x, y, w, h));
+    lua_pushboolean(L, desktop().button(x, y, w, h, toString(label)));
     return 1;
 }
 

@@ -67,6 +67,11 @@ bool REDAVDesktop::buttonTest(int32_t x, int32_t y, int32_t w, int32_t h) const 
     return px >= x * 10 && px < x * 10 + w * 10 + 10 && py >= y * 10 + 30 && py < y * 10 + h * 10 + 40;
 }
 
+bool REDAVDesktop::button(int32_t x, int32_t y, int32_t w, int32_t h, const std::string& label) {
+    appendCommand(cmdButton, x, y, w, h, label);
+    return buttonTest(x, y, w, h);
+}
+
 bool REDAVDesktop::checkboxTest(int32_t x, int32_t y, const std::string& label) const {
     const Quenda::MouseInput* mouse = activeMouse();
     if (!mouse || !mouse->pressed[0] || inputBlocked) return false;
@@ -241,19 +246,17 @@ void REDAVDesktop::draw() {
         for (int i = 0; i < shown; ++i) {
             appendCommand(cmdColor, 0, 15);
             appendCommand(cmdActiveColor, 15, i == 0 ? 8 : 9);
-            appendCommand(cmdButton, 2, 2 + 7 * i, 28, 5, entries[first + i].label);
-            if (buttonTest(2, 2 + 7 * i, 28, 5) && launchIndex < 0) launchIndex = first + i;
+            if (button(2, 2 + 7 * i, 28, 5, entries[first + i].label) && launchIndex < 0)
+                launchIndex = first + i;
         }
         if (paged) {
             appendCommand(cmdColor, 0, 15);
             appendCommand(cmdActiveColor, 15, 6);
             if (page > 0) {
-                appendCommand(cmdButton, 2, 37, 5, 5, std::string(1, '\x1B'));
-                if (buttonTest(2, 37, 5, 5)) --page;
+                if (button(2, 37, 5, 5, std::string(1, '\x1B'))) --page;
             }
             if (page < (count - 1) / 5) {
-                appendCommand(cmdButton, 25, 37, 5, 5, std::string(1, '\x1A'));
-                if (buttonTest(25, 37, 5, 5)) ++page;
+                if (button(25, 37, 5, 5, std::string(1, '\x1A'))) ++page;
             }
         }
         if (launchIndex >= 0 && entries[launchIndex].label != "NO TRAVEL YET") {

@@ -42,7 +42,7 @@ class REDAVDesktop {
     uint8_t worldShown = 0;
     std::unique_ptr<SCMOSAPP> runningApp;
     std::string runningLabel; // the icon label the running application was opened from
-    int32_t dialog = 0; // 0 none, 1 force-quit prompt, 2 error box
+    int32_t dialog = 0;       // 0 none, 1 force-quit prompt, 2 error box
     uint8_t inputBlocked = 1;
     uint32_t background = 0xFFFFFFFF, foreground = 0xFF000000, activeColor2 = 0xFFFFFFFF,
              activeColor = 0xFF000000;
@@ -59,6 +59,8 @@ class REDAVDesktop {
     // Hit tests for this frame's mouse press; false while input is blocked.
     bool buttonTest(int32_t x, int32_t y, int32_t w, int32_t h) const;
     bool checkboxTest(int32_t x, int32_t y, const std::string& label) const;
+    // A button command, and whether it is pressed in this frame.
+    bool button(int32_t x, int32_t y, int32_t w, int32_t h, const std::string& label);
     // Shows the error box with these lines (ignored while a dialog is already up).
     void showError(const std::array<std::string, 8>& lines);
     // A colour number (palette 0..15, fixed set 1000..1015, others by signed remainder) as ARGB.
