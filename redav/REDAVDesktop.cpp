@@ -9,6 +9,7 @@
 #include "QuendaFramework/SoundBank.h"
 #include "QuendaFramework/platform/Platform.h"
 #include "game/Atlas.h"
+#include "game/Buttons.h"
 #include "game/WorldState.h"
 #include "game/ZORUVOVOvadovaz.h"
 #include "redav/BuiltinApps.h"
@@ -108,12 +109,6 @@ bool pointerIn(int x, int y, int w, int h) {
 bool pressedIn(int x, int y, int w, int h) {
     const Quenda::MouseInput* mouse = activeMouse();
     return mouse && mouse->pressed[0] && pointerIn(x, y, w, h);
-}
-
-bool keyPressedNow(int code) {
-    Quenda::Program* program = Quenda::Program::current();
-    if (!program || !program->inputs || !program->inputs->keyboard) return false;
-    return program->inputs->keyboard->isInitialized() && program->inputs->keyboard->pressed[code & 0xFF];
 }
 
 std::string lowered(std::string s) {
@@ -266,7 +261,7 @@ void REDAVDesktop::draw() {
     } else if (dialog == 0) {
         // Escape asks too, so a full-screen application (no title bar) can always be left.
         if (!inputBlocked &&
-            ((titleBarShown && titleBarOffset == 0 && pressedIn(0, 0, 320, 30)) || keyPressedNow(27)))
+            ((titleBarShown && titleBarOffset == 0 && pressedIn(0, 0, 320, 30)) || keyPressed(27)))
             dialog = 1;
         runningApp->run();
     }
@@ -362,7 +357,7 @@ void REDAVDesktop::drawDialog(bool answerable) {
     const int by = y + h - 34;
     auto pressed = [&](int bx, int code1, int code2) {
         return answerable &&
-               (pressedIn(bx, by, 80, 26) || keyPressedNow(code1) || (code2 && keyPressedNow(code2)));
+               (pressedIn(bx, by, 80, 26) || keyPressed(code1) || (code2 && keyPressed(code2)));
     };
     if (dialog == 1) {
         const bool yesLit = pointerIn(x + 40, by, 80, 26), noLit = pointerIn(x + 160, by, 80, 26);
