@@ -32,6 +32,25 @@ const Quenda::MouseInput* activeMouse() {
     return mouse->isInitialized() ? mouse : nullptr;
 }
 
+bool pointerIn(int x, int y, int w, int h) {
+    const Quenda::MouseInput* mouse = activeMouse();
+    return mouse && mouse->x >= x && mouse->x < x + w && mouse->y >= y && mouse->y < y + h;
+}
+
+bool pressedIn(int x, int y, int w, int h) {
+    const Quenda::MouseInput* mouse = activeMouse();
+    return mouse && mouse->pressed[0] && pointerIn(x, y, w, h);
+}
+
+// A button's pixels at application-area top `top`: at least 5 x 5 cells, reaching one cell past
+// the given size. Its hit area and its drawing are the same rectangle.
+struct PixelRect {
+    int x, y, w, h;
+};
+PixelRect buttonPixels(int32_t x, int32_t y, int32_t w, int32_t h, int top) {
+    return {x * 10, y * 10 + top, (std::max(w, 5) + 1) * 10, (std::max(h, 5) + 1) * 10};
+}
+
 constexpr uint32_t kFixedColours[16] = {
     0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
     0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
@@ -60,12 +79,8 @@ void REDAVDesktop::setAppTitle(const std::string& text) {
 }
 
 bool REDAVDesktop::buttonTest(int32_t x, int32_t y, int32_t w, int32_t h) const {
-    const Quenda::MouseInput* mouse = activeMouse();
-    if (!mouse || !mouse->pressed[0] || inputBlocked) return false;
-    if (w < 5) w = 5;
-    if (h < 5) h = 5;
-    const int px = mouse->x, py = mouse->y;
-    return px >= x * 10 && px < x * 10 + w * 10 + 10 && py >= y * 10 + 30 && py < y * 10 + h * 10 + 40;
+    const PixelRect r = buttonPixels(x, y, w, h, 30);
+    return !inputBlocked && pressedIn(r.x, r.y, r.w, r.h);
 }
 
 bool REDAVDesktop::button(int32_t x, int32_t y, int32_t w, int32_t h, const std::string& label) {
@@ -74,12 +89,7 @@ bool REDAVDesktop::button(int32_t x, int32_t y, int32_t w, int32_t h, const std:
 }
 
 bool REDAVDesktop::checkboxTest(int32_t x, int32_t y, const std::string& label) const {
-    const Quenda::MouseInput* mouse = activeMouse();
-    if (!mouse || !mouse->pressed[0] || inputBlocked) return false;
-    const int px = mouse->x, py = mouse->y;
-    const int left = x * 10 + 30;
-    return px >= left && px < left + 10 * static_cast<int>(label.size()) && py >= y * 10 + 30 &&
-           py < y * 10 + 40;
+    return !inputBlocked && pressedIn(x * 10 + 30, y * 10 + 30, 10 * static_cast<int>(label.size()), 10);
 }
 
 void REDAVDesktop::showError(const std::array<std::string, 8>& lines) {
@@ -100,16 +110,6 @@ uint32_t REDAVDesktop::resolveColour(int32_t n) const {
 
 namespace {
 constexpr const char* kSystemTitle = "REDAV III.I";
-
-bool pointerIn(int x, int y, int w, int h) {
-    const Quenda::MouseInput* mouse = activeMouse();
-    return mouse && mouse->x >= x && mouse->x < x + w && mouse->y >= y && mouse->y < y + h;
-}
-
-bool pressedIn(int x, int y, int w, int h) {
-    const Quenda::MouseInput* mouse = activeMouse();
-    return mouse && mouse->pressed[0] && pointerIn(x, y, w, h);
-}
 
 std::string lowered(std::string s) {
     for (char& c : s)
@@ -318,11 +318,10 @@ void REDAVDesktop::executeCommands() {
             drawText8(c.a * 10, c.b * 10 + top, c.text, foreground);
             break;
         case cmdButton: {
-            const int w = (std::max(c.c, 5) + 1) * 10, h = (std::max(c.d, 5) + 1) * 10;
-            const int x = c.a * 10, y = c.b * 10 + top;
-            const bool lit = !inputBlocked && pointerIn(x, y, w, h);
-            drawButton(x, y, w, h, c.text, lit ? activeColor2 : background, lit ? activeColor : foreground,
-                       lit);
+            const PixelRect r = buttonPixels(c.a, c.b, c.c, c.d, top);
+            const bool lit = !inputBlocked && pointerIn(r.x, r.y, r.w, r.h);
+            drawButton(r.x, r.y, r.w, r.h, c.text, lit ? activeColor2 : background,
+                       lit ? activeColor : foreground, lit);
             break;
         }
         case cmdCheckbox:
@@ -356,8 +355,7 @@ void REDAVDesktop::drawDialog(bool answerable) {
     }
     const int by = y + h - 34;
     auto pressed = [&](int bx, int code1, int code2) {
-        return answerable &&
-               (pressedIn(bx, by, 80, 26) || keyPressed(code1) || (code2 && keyPressed(code2)));
+        return answerable && (pressedIn(bx, by, 80, 26) || keyPressed(code1) || (code2 && keyPressed(code2)));
     };
     if (dialog == 1) {
         const bool yesLit = pointerIn(x + 40, by, 80, 26), noLit = pointerIn(x + 160, by, 80, 26);
